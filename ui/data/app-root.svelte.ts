@@ -1,0 +1,240 @@
+// The live state between the store and every view: the loaded lists, the settings,
+// the current view and the header search. Views change data only through `change`,
+// which reloads everything afterwards.
+import { untrack } from 'svelte';
+import { todayKey } from '../tasks/dates';
+import type { GoalBook, Note, Project, Section, Task, TaskPatch } from './records';
+import { errorText, toastError, type Reporter } from './report';
+import {
+  applySettings,
+  effectiveTheme,
+  initialSettings,
+  migrateFilters,
+  type Settings,
+} from './settings';
+import type { SiteInfo } from './site';
+import { isObject } from './storage';
+import { featureOn, type Capabilities, type ClientStore } from './store';
+import { isKnownView, queryValue, viewAllowed } from './views';
+
+export const SEARCH_DELAY_MS = 220;
+
+export interface AppRootOptions {
+  site?: SiteInfo | undefined;
+  report?: Reporter;
+  /** The page address whose "view" and "task" query values are read at start. */
+  url?: string;
+}
+
+export class AppRootState {
+  tasks = $state<Task[]>([]);
+  projects = $state<Project[]>([]);
+  sections = $state<Section[]>([]);
+  goalBook = $state<GoalBook>({ goals: [], checks: [] });
+  notes = $state<Note[]>([]);
+  loading = $state(true);
+  settings = $state<Settings>(initialSettings());
+  settingsLoaded = $state(false);
+  view = $state('home');
+  openTaskId = $state<string | null>(null);
+  searchQuery = $state('');
+  searchResults = $state<Task[] | undefined>(undefined);
+  site = $state<SiteInfo | undefined>(undefined);
+  systemDark = $state(false);
+  boardVersion = $state(0);
+  detailVersion = $state(0);
+
+  readonly store: ClientStore;
+  private readonly report: Reporter;
+  private readonly urlView: string | null;
+  private readonly urlTask: string | null;
+  private searchTimer: ReturnType<typeof setTimeout> | undefined;
+
+  constructor(store: ClientStore, options: AppRootOptions = {}) {
+    this.store = store;
+    this.report = options.report ?? toastError;
+    this.site = options.site;
+    const href = options.url ?? globalThis.location?.href ?? '';
+    this.urlView = queryValue(href, 'view');
+    this.urlTask = queryValue(href, 'task');
+    if (isKnownView(this.urlView)) this.view = this.urlView;
+  }
+
+  topLevel = $derived(this.tasks.filter((t) => !t.parentId));
+
+  /** Labels of all loaded tasks, sorted, each once. */
+  labels = $derived(
+    this.tasks
+      .flatMap((t) => t.labels ?? [])
+      .sort()
+      .filter((label, i, all) => i === 0 || all[i - 1] !== label),
+  );
+
+  /** The theme in effect. */
+  theme = $derived.by(() => effectiveTheme(this.settings, this.systemDark));
+
+  /** Capabilities as views see them: the site can switch comments off. */
+  capabilities = $derived.by<Capabilities>(() => ({
+    ...this.store.capabilities,
+    comments: this.store.capabilities.comments && featureOn(this.site?.features, 'comments'),
+  }));
+
+  /** Open top-level tasks due on or before a day. */
+  dueCount(today: string = todayKey()): number {
+    return this.topLevel.filter((t) => !t.completedAt && t.dueDate && t.dueDate <= today).length;
+  }
+
+  /** The view to show: one whose feature is off falls back to "home". */
+  shownView = $derived.by(() =>
+    viewAllowed(this.view, this.site?.features, this.settings, this.store) ? this.view : 'home',
+  );
+
+  searching = $derived(this.searchQuery.trim() !== '');
+
+  /** Search results, or the loaded tasks whose titles contain the text while they are missing. */
+  matches = $derived.by(() => {
+    if (this.searchResults) return this.searchResults;
+    const needle = this.searchQuery.trim().toLowerCase();
+    return needle ? this.tasks.filter((t) => t.title.toLowerCase().includes(needle)) : [];
+  });
+
+  /** Loads every list from the store at once and replaces them together. */
+  async reload(): Promise<void> {
+    const store = this.store;
+    const useSections = this.store.capabilities.sections && !!store.listSections;
+    const keep = <T>(promise: Promise<T> | undefined, current: T) =>
+      (promise ?? Promise.resolve(current)).catch(() => current);
+    const [tasks, projects, sections, goalBook, notes] = await Promise.all([
+      store.listTasks(),
+      store.listProjects(),
+      useSections ? store.listSections!() : Promise.resolve([] as Section[]),
+      keep(
+        store.listGoals?.(),
+        untrack(() => this.goalBook),
+      ),
+      keep(
+        store.listNotes?.(),
+        untrack(() => this.notes),
+      ),
+    ]);
+    this.tasks = tasks;
+    this.projects = projects;
+    this.sections = sections;
+    this.goalBook = goalBook;
+    this.notes = notes;
+    this.loading = false;
+  }
+
+  /**
+   * Runs a change a view asked for. On success everything is reloaded and the
+   * change's result returned; on failure one error toast, no reload, nothing returned.
+   */
+  async change<T>(
+    run: () => Promise<T>,
+    options: { board?: boolean } = {},
+  ): Promise<T | undefined> {
+    try {
+      const result = await run();
+      await this.reload();
+      if (options.board) this.boardVersion += 1;
+      return result;
+    } catch (err) {
+      this.report(`Something went wrong: ${errorText(err)}`);
+      return undefined;
+    }
+  }
+
+  /** Applies a task patch to the loaded copy at once, then stores it. */
+  async update(task: Task, patch: TaskPatch): Promise<Task | undefined> {
+    const { custom: _custom, ...shown } = patch;
+    this.tasks = this.tasks.map((t) => (t.id === task.id ? { ...t, ...shown } : t));
+    const team =
+      !!task.issueKey || !!this.projects.find((p) => p.id === task.projectId)?.workspaceId;
+    return this.change(() => this.store.updateTask(task.id, patch), { board: team });
+  }
+
+  /** Replaces the settings (applied by AppRoot at once) and stores them where the store keeps settings. */
+  async saveSettings(next: Settings): Promise<void> {
+    this.settings = next;
+    if (!this.store.saveSettings) return;
+    try {
+      await this.store.saveSettings(next);
+    } catch (err) {
+      this.report(`Couldn't save settings: ${errorText(err)}`);
+    }
+  }
+
+  /** Changes some settings keys. */
+  setSettings(patch: Partial<Settings>): Promise<void> {
+    return this.saveSettings({ ...this.settings, ...patch });
+  }
+
+  /** Applies the current settings to the page; AppRoot calls this whenever they change. */
+  applyToPage(): 'light' | 'dark' {
+    return applySettings(this.settings, this.systemDark);
+  }
+
+  /** Sets the header search text; the store is asked 220 ms after the last change. */
+  setSearch(text: string): void {
+    this.searchQuery = text;
+    clearTimeout(this.searchTimer);
+    this.searchResults = undefined;
+    const query = text.trim();
+    if (!query || !this.store.search) return;
+    this.searchTimer = setTimeout(() => {
+      this.store.search!(query).then(
+        (results) => {
+          if (this.searchQuery.trim() === query) this.searchResults = results;
+        },
+        () => {
+          this.searchResults = undefined;
+        },
+      );
+    }, SEARCH_DELAY_MS);
+  }
+
+  /** Changing the view closes the open task and clears the search. */
+  go(view: string): void {
+    this.view = view;
+    this.openTaskId = null;
+    this.setSearch('');
+  }
+
+  openTask(id: string): void {
+    this.openTaskId = id;
+  }
+
+  /** The start sequence; the returned function undoes what it set up. */
+  async start(onQuickAdd: (handler: () => void) => () => void): Promise<() => void> {
+    const stops: (() => void)[] = [];
+    if (this.store.getSettings) {
+      try {
+        const stored = await this.store.getSettings();
+        if (isObject(stored) && Object.keys(stored).length > 0) this.settings = stored;
+      } catch {
+        // The copy in local storage stays in effect.
+      }
+    }
+    this.settingsLoaded = true;
+    const migrated = migrateFilters(this.settings);
+    if (migrated) await this.saveSettings(migrated);
+
+    if (!isKnownView(this.urlView) && isKnownView(this.settings.startView)) {
+      this.view = this.settings.startView;
+    }
+    try {
+      await this.reload();
+    } catch (err) {
+      this.loading = false;
+      this.report(`Something went wrong: ${errorText(err)}`);
+    }
+    // The composer on My day arrives with the task views; until then the shortcut
+    // brings the user to My day.
+    stops.push(onQuickAdd(() => this.go('home')));
+    if (this.urlTask) this.openTask(this.urlTask);
+    return () => {
+      clearTimeout(this.searchTimer);
+      for (const stop of stops) stop();
+    };
+  }
+}

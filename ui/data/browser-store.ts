@@ -1,0 +1,244 @@
+// The local back end of a plain browser: everything in the page's local storage.
+// Every operation reads the whole blob, changes it and writes it back.
+import { todayKey } from '../tasks/dates';
+import { completeRepeat, shiftReminder } from '../tasks/repeat';
+import { LocalGoals } from './local-goals';
+import { LocalNotes } from './local-notes';
+import { readPictureAsDataUrl } from './picture';
+import {
+  definedOnly,
+  inboxProject,
+  INBOX_ID,
+  newId,
+  nowInstant,
+  type NewTask,
+  type Project,
+  type ProjectPatch,
+  type Section,
+  type Task,
+  type TaskPatch,
+} from './records';
+import type { Settings } from './settings';
+import { isObject, pageStorage, readJson, writeJson } from './storage';
+import { LOCAL_CAPABILITIES, type ClientStore } from './store';
+
+interface Blob_ {
+  tasks: Task[];
+  projects: Project[];
+  sections?: Section[];
+  settings?: Settings;
+}
+
+const isBlob = (v: unknown): v is Blob_ =>
+  isObject(v) && Array.isArray(v['tasks']) && Array.isArray(v['projects']);
+
+const copies = <T extends object>(list: readonly T[]): T[] => list.map((x) => ({ ...x }));
+
+export class BrowserStore implements ClientStore {
+  readonly capabilities = LOCAL_CAPABILITIES;
+  private readonly goals: LocalGoals;
+  private readonly notes: LocalNotes;
+
+  constructor(
+    private readonly key: string,
+    private readonly storage: Storage | undefined = pageStorage(),
+  ) {
+    this.goals = new LocalGoals(`${key}-goals`, storage);
+    this.notes = new LocalNotes(`${key}-notes`, storage);
+  }
+
+  private read(): Blob_ {
+    const blob = readJson<Blob_ | null>(this.key, null, (v): v is Blob_ => isBlob(v), this.storage);
+    return blob ?? { tasks: [], projects: [inboxProject()] };
+  }
+
+  private write(blob: Blob_): void {
+    writeJson(this.key, blob, this.storage);
+  }
+
+  async listTasks(): Promise<Task[]> {
+    return copies(this.read().tasks);
+  }
+
+  async getTask(id: string): Promise<Task> {
+    const task = this.read().tasks.find((t) => t.id === id);
+    if (!task) throw new Error('Task not found');
+    return { ...task };
+  }
+
+  async listProjects(): Promise<Project[]> {
+    return copies(this.read().projects.filter((p) => !p.archived));
+  }
+
+  async listArchivedProjects(): Promise<Project[]> {
+    return copies(this.read().projects.filter((p) => p.archived));
+  }
+
+  async addTask(input: NewTask): Promise<Task> {
+    const blob = this.read();
+    const parent = input.parentId ? blob.tasks.find((t) => t.id === input.parentId) : undefined;
+    // A sub-task whose parent is missing would be shown nowhere; refuse it.
+    if (input.parentId && !parent) throw new Error('Parent task not found');
+    if (parent?.parentId) throw new Error("Sub-tasks can't have their own sub-tasks");
+    const now = nowInstant();
+    const task: Task = {
+      id: newId(),
+      projectId: parent?.projectId ?? input.projectId ?? INBOX_ID,
+      title: input.title,
+      description: input.description ?? '',
+      priority: input.priority ?? 4,
+      dueDate: input.dueDate ?? null,
+      startDate: input.startDate ?? null,
+      labels: [...(input.labels ?? [])],
+      completedAt: null,
+      createdAt: now,
+      updatedAt: now,
+      parentId: input.parentId ?? null,
+      sectionId: parent ? parent.sectionId : (input.sectionId ?? null),
+      recurrence: input.recurrence ?? null,
+      remindAt: input.remindAt ?? null,
+      seriesId: input.seriesId ?? null,
+      type: 'task',
+    };
+    blob.tasks.push(task);
+    this.write(blob);
+    return { ...task };
+  }
+
+  async updateTask(id: string, patch: TaskPatch): Promise<Task> {
+    const blob = this.read();
+    const index = blob.tasks.findIndex((t) => t.id === id);
+    const before = blob.tasks[index];
+    if (!before) throw new Error(`task ${id} not found`);
+    const now = nowInstant();
+    const task: Task = { ...before, ...definedOnly(patch), id, updatedAt: now };
+    blob.tasks[index] = task;
+
+    if (patch.projectId) {
+      for (const sub of blob.tasks) if (sub.parentId === id) sub.projectId = patch.projectId;
+    }
+
+    const completedNow = !before.completedAt && !!task.completedAt;
+    if (completedNow && task.recurrence && !task.parentId) {
+      const next = this.nextInSeries(task, now);
+      if (next) blob.tasks.push(next);
+    }
+    this.write(blob);
+    return { ...task };
+  }
+
+  /** The next task of a repeating series, or undefined when the series has ended. */
+  private nextInSeries(task: Task, now: string): Task | undefined {
+    const completedDay = todayKey(new Date(task.completedAt!));
+    const base = task.dueDate ?? completedDay;
+    const next = completeRepeat(task.recurrence, base, completedDay);
+    if (!next) return undefined;
+    return {
+      ...task,
+      id: newId(),
+      completedAt: null,
+      dueDate: next.dueDate,
+      recurrence: next.rule,
+      seriesId: task.seriesId ?? task.id,
+      createdAt: now,
+      updatedAt: now,
+      remindAt: shiftReminder(next.rule, base, next.dueDate, task.remindAt),
+    };
+  }
+
+  async deleteTask(id: string): Promise<void> {
+    const blob = this.read();
+    blob.tasks = blob.tasks.filter((t) => t.id !== id && t.parentId !== id);
+    this.write(blob);
+  }
+
+  async addProject(name: string, color: string): Promise<Project> {
+    const blob = this.read();
+    const project: Project = { id: newId(), name, color, isInbox: false };
+    blob.projects.push(project);
+    this.write(blob);
+    return { ...project };
+  }
+
+  async updateProject(id: string, patch: ProjectPatch): Promise<Project> {
+    const blob = this.read();
+    const index = blob.projects.findIndex((p) => p.id === id);
+    const before = blob.projects[index];
+    if (!before) throw new Error('Project not found');
+    if (
+      before.isInbox &&
+      ((typeof patch.name === 'string' && patch.name !== '') || patch.archived === true)
+    ) {
+      throw new Error("The Inbox can't be renamed or archived");
+    }
+    const project: Project = { ...before, ...definedOnly(patch), id, isInbox: before.isInbox };
+    blob.projects[index] = project;
+    this.write(blob);
+    return { ...project };
+  }
+
+  async deleteProject(id: string): Promise<void> {
+    const blob = this.read();
+    if (blob.projects.find((p) => p.id === id)?.isInbox || id === INBOX_ID) {
+      throw new Error("The Inbox can't be deleted");
+    }
+    blob.projects = blob.projects.filter((p) => p.id !== id);
+    blob.tasks = blob.tasks.filter((t) => t.projectId !== id);
+    blob.sections = (blob.sections ?? []).filter((s) => s.projectId !== id);
+    this.write(blob);
+  }
+
+  async listSections(): Promise<Section[]> {
+    return copies(this.read().sections ?? []);
+  }
+
+  async addSection(projectId: string, name: string): Promise<Section> {
+    const blob = this.read();
+    const sections = blob.sections ?? [];
+    const section: Section = { id: newId(), projectId, name, position: sections.length + 1 };
+    blob.sections = [...sections, section];
+    this.write(blob);
+    return { ...section };
+  }
+
+  async deleteSection(id: string): Promise<void> {
+    const blob = this.read();
+    blob.sections = (blob.sections ?? []).filter((s) => s.id !== id);
+    for (const task of blob.tasks) if (task.sectionId === id) task.sectionId = null;
+    this.write(blob);
+  }
+
+  async search(query: string): Promise<Task[]> {
+    const needle = query.toLowerCase();
+    return copies(
+      this.read().tasks.filter((t) =>
+        `${t.title} ${t.description ?? ''}`.toLowerCase().includes(needle),
+      ),
+    );
+  }
+
+  async getSettings(): Promise<Settings> {
+    return { ...(this.read().settings ?? {}) };
+  }
+
+  async saveSettings(settings: Settings): Promise<Settings> {
+    const blob = this.read();
+    blob.settings = settings;
+    this.write(blob);
+    return { ...settings };
+  }
+
+  listGoals = () => this.goals.listGoals();
+  addGoal: LocalGoals['addGoal'] = (input) => this.goals.addGoal(input);
+  updateGoal: LocalGoals['updateGoal'] = (id, patch) => this.goals.updateGoal(id, patch);
+  deleteGoal: LocalGoals['deleteGoal'] = (id) => this.goals.deleteGoal(id);
+  setGoalCheck: LocalGoals['setGoalCheck'] = (goalId, day, count) =>
+    this.goals.setGoalCheck(goalId, day, count);
+
+  listNotes = () => this.notes.listNotes();
+  addNote: LocalNotes['addNote'] = (input) => this.notes.addNote(input);
+  updateNote: LocalNotes['updateNote'] = (id, patch) => this.notes.updateNote(id, patch);
+  deleteNote: LocalNotes['deleteNote'] = (id) => this.notes.deleteNote(id);
+
+  uploadImage = (picture: Blob) => readPictureAsDataUrl(picture);
+}

@@ -1,0 +1,14 @@
+/** Reads a picture whole into an inline data address of its own type. */
+export function readPictureAsDataUrl(picture: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const fail = () => reject(new Error('Could not read the picture'));
+    try {
+      const reader = new FileReader();
+      reader.onload = () => (typeof reader.result === 'string' ? resolve(reader.result) : fail());
+      reader.onerror = fail;
+      reader.readAsDataURL(picture);
+    } catch {
+      fail();
+    }
+  });
+}

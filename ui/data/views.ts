@@ -1,0 +1,54 @@
+// View ids and the site features and user switches that can turn a view off.
+import type { Settings } from './settings';
+import { featureOn, supportsNotes, type ClientStore, type SiteFeatures } from './store';
+
+/** Views this build can show. Navigation adds the rest as they land. */
+export const KNOWN_VIEWS: readonly string[] = ['home', 'settings'];
+
+export function isKnownView(view: string | null | undefined): view is string {
+  return !!view && KNOWN_VIEWS.includes(view);
+}
+
+/** The site feature behind a view, where one exists. */
+const VIEW_FEATURE: Readonly<Record<string, string>> = {
+  goals: 'goals',
+  review: 'review',
+  stats: 'stats',
+  filters: 'filters',
+  matrix: 'matrix',
+  gantt: 'gantt',
+  calendar: 'workcalendar',
+  boards: 'teams',
+  workspace: 'teams',
+  notes: 'notes',
+  dreams: 'dreams',
+  lists: 'lists',
+};
+
+/** Whether a view may be shown; a view that may not falls back to "home". */
+export function viewAllowed(
+  view: string,
+  features: SiteFeatures | undefined,
+  settings: Settings,
+  store: ClientStore,
+): boolean {
+  const feature = VIEW_FEATURE[view];
+  if (feature && !featureOn(features, feature)) return false;
+  if (view === 'boards' || view === 'workspace') return typeof store.board === 'function';
+  if (view === 'notes') return supportsNotes(store) && settings.notes === true;
+  if (view === 'lists') return supportsNotes(store) && settings.lists === true;
+  if (view === 'dreams') {
+    const practiceOn = settings.loa?.['on'] === true;
+    return supportsNotes(store) && (settings.dreams === true || practiceOn);
+  }
+  return true;
+}
+
+/** A query value of a page address, or null. */
+export function queryValue(href: string, name: string): string | null {
+  try {
+    return new URL(href).searchParams.get(name);
+  } catch {
+    return null;
+  }
+}
