@@ -1,0 +1,32 @@
+#pragma once
+
+#include "vantle/core/records.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantle::core::json {
+
+// Appends `text` as a JSON string literal. Invalid UTF-8 (only possible in a file edited by hand) is
+// written as U+FFFD rather than producing invalid JSON.
+void append_string(std::string& out, std::string_view text);
+void append_optional_string(std::string& out, const std::optional<std::string>& text);
+
+// Records as they leave the core: every key present, in the wire order.
+void append_task(std::string& out, const Task& task);
+void append_project(std::string& out, const Project& project);
+void append_section(std::string& out, const Section& section);
+
+std::string to_json(const Task& task);
+std::string to_json(const Project& project);
+std::string to_json(const Section& section);
+std::string to_json(const std::vector<Task>& tasks);
+std::string to_json(const std::vector<Project>& projects);
+std::string to_json(const std::vector<Section>& sections);
+
+// Compact JSON array text of labels, as stored in task.labels.
+std::string labels_text(const std::vector<std::string>& labels);
+
+} // namespace vantle::core::json

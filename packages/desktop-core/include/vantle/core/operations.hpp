@@ -1,0 +1,31 @@
+#pragma once
+
+#include "vantle/core/records.hpp"
+#include "vantle/core/store.hpp"
+#include "vantle/core/store_error.hpp"
+
+#include <expected>
+#include <string_view>
+#include <vector>
+
+namespace vantle::core {
+
+template <typename T> using StoreResult = std::expected<T, StoreError>;
+
+StoreResult<std::vector<Task>> list_tasks(Store& store);
+StoreResult<std::vector<Task>> search_tasks(Store& store, std::string_view query);
+StoreResult<Task> add_task(Store& store, const NewTask& input);
+StoreResult<Task> update_task(Store& store, std::string_view id, const TaskPatch& patch);
+StoreResult<void> delete_task(Store& store, std::string_view id);
+
+StoreResult<std::vector<Project>> list_projects(Store& store);
+StoreResult<std::vector<Project>> list_archived_projects(Store& store);
+StoreResult<Project> add_project(Store& store, std::string_view name, std::string_view color);
+StoreResult<Project> update_project(Store& store, std::string_view id, const ProjectPatch& patch);
+StoreResult<void> delete_project(Store& store, std::string_view id);
+
+StoreResult<std::vector<Section>> list_sections(Store& store);
+StoreResult<Section> add_section(Store& store, std::string_view project_id, std::string_view name);
+StoreResult<void> delete_section(Store& store, std::string_view id);
+
+} // namespace vantle::core

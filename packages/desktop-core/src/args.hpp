@@ -1,0 +1,38 @@
+#pragma once
+
+// Decoding of a command's argument object into typed values. A missing key and an explicit null are
+// told apart, and every failure names the command and the argument.
+
+#include "vantle/core/records.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantle::core::args {
+
+template <typename T> using Decoded = std::expected<T, std::string>;
+
+class Args {
+  public:
+    Args(std::string_view command, const nlohmann::json& object) : m_command(command), m_object(object) {}
+
+    Decoded<std::string> string(const char* key) const;
+    Decoded<NewTask> new_task(const char* key) const;
+    Decoded<TaskPatch> task_patch(const char* key) const;
+    Decoded<ProjectPatch> project_patch(const char* key) const;
+    // Missing or null is nothing; otherwise an integer from 0 to 4294967295.
+    Decoded<std::optional<std::uint32_t>> optional_count(const char* key) const;
+
+  private:
+    std::string error(const char* key, std::string_view what) const;
+
+    std::string_view m_command;
+    const nlohmann::json& m_object;
+};
+
+} // namespace vantle::core::args

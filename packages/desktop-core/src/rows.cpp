@@ -1,0 +1,136 @@
+#include "rows.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace vantle::core::rows {
+namespace {
+
+std::optional<std::string> opt_col(const sql::Statement& st, int col) {
+    return col < 0 ? std::nullopt : st.opt_text(col);
+}
+std::string text_col(const sql::Statement& st, int col) {
+    return col < 0 ? std::string() : st.text(col);
+}
+bool flag_col(const sql::Statement& st, int col) {
+    return col >= 0 && st.int64(col) != 0;
+}
+
+} // namespace
+
+TaskReader::TaskReader(const sql::Statement& st)
+    : m_id(st.column("id")), m_project_id(st.column("project_id")), m_title(st.column("title")),
+      m_description(st.column("description")), m_priority(st.column("priority")),
+      m_due_date(st.column("due_date")), m_labels(st.column("labels")),
+      m_completed_at(st.column("completed_at")), m_created_at(st.column("created_at")),
+      m_updated_at(st.column("updated_at")), m_parent_id(st.column("parent_id")),
+      m_section_id(st.column("section_id")), m_recurrence(st.column("recurrence")),
+      m_remind_at(st.column("remind_at")), m_series_id(st.column("series_id")),
+      m_start_date(st.column("start_date")) {}
+
+std::expected<Task, StoreError> TaskReader::read(const sql::Statement& st) const {
+    Task t;
+    t.id = text_col(st, m_id);
+    if (m_priority < 0 || st.type(m_priority) != SQLITE_INTEGER || st.int64(m_priority) < 0 ||
+        st.int64(m_priority) > 255) {
+        return std::unexpected(
+            StoreError::database("priority of task " + t.id + " is not a small unsigned integer"));
+    }
+    t.priority = static_cast<int>(st.int64(m_priority));
+    t.project_id = text_col(st, m_project_id);
+    t.title = text_col(st, m_title);
+    t.description = text_col(st, m_description);
+    t.due_date = opt_col(st, m_due_date);
+    if (m_labels >= 0) {
+        t.labels = decode_labels(st.text(m_labels));
+    }
+    t.completed_at = opt_col(st, m_completed_at);
+    t.created_at = text_col(st, m_created_at);
+    t.updated_at = text_col(st, m_updated_at);
+    t.parent_id = opt_col(st, m_parent_id);
+    t.section_id = opt_col(st, m_section_id);
+    t.recurrence = opt_col(st, m_recurrence);
+    t.remind_at = opt_col(st, m_remind_at);
+    t.series_id = opt_col(st, m_series_id);
+    t.start_date = opt_col(st, m_start_date);
+    return t;
+}
+
+ProjectReader::ProjectReader(const sql::Statement& st)
+    : m_id(st.column("id")), m_name(st.column("name")), m_color(st.column("color")),
+      m_is_inbox(st.column("is_inbox")), m_archived(st.column("archived")),
+      m_is_favorite(st.column("is_favorite")), m_description(st.column("description")),
+      m_icon(st.column("icon")) {}
+
+Project ProjectReader::read(const sql::Statement& st) const {
+    Project p;
+    p.id = text_col(st, m_id);
+    p.name = text_col(st, m_name);
+    p.color = text_col(st, m_color);
+    p.is_inbox = flag_col(st, m_is_inbox);
+    p.archived = flag_col(st, m_archived);
+    p.is_favorite = flag_col(st, m_is_favorite);
+    p.description = text_col(st, m_description);
+    p.icon = opt_col(st, m_icon);
+    return p;
+}
+
+std::vector<std::string> decode_labels(std::string_view text) {
+    if (text == "[]") {
+        return {};
+    }
+    auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    std::vector<std::string> labels;
+    if (!parsed.is_array()) {
+        return labels;
+    }
+    labels.reserve(parsed.size());
+    for (const auto& item : parsed) {
+        if (!item.is_string()) {
+            return {};
+        }
+        labels.push_back(item.get<std::string>());
+    }
+    return labels;
+}
+
+std::expected<std::vector<Task>, StoreError> collect_tasks(sqlite3* db, sql::Statement& st,
+                                                           const RowFilter& keep) {
+    if (!st.ok()) {
+        return std::unexpected(sql::db_error(db));
+    }
+    TaskReader reader(st);
+    std::vector<Task> tasks;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        if (keep && !keep(st)) {
+            continue;
+        }
+        auto t = reader.read(st);
+        if (!t) {
+            return std::unexpected(t.error());
+        }
+        tasks.push_back(std::move(*t));
+    }
+    if (rc != SQLITE_DONE) {
+        return std::unexpected(sql::db_error(db));
+    }
+    return tasks;
+}
+
+std::expected<std::vector<Project>, StoreError> collect_projects(sqlite3* db, sql::Statement& st) {
+    if (!st.ok()) {
+        return std::unexpected(sql::db_error(db));
+    }
+    ProjectReader reader(st);
+    std::vector<Project> projects;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        projects.push_back(reader.read(st));
+    }
+    if (rc != SQLITE_DONE) {
+        return std::unexpected(sql::db_error(db));
+    }
+    return projects;
+}
+
+} // namespace vantle::core::rows

@@ -1,0 +1,52 @@
+#pragma once
+
+// Turning result rows into records. Columns are picked by name once per statement, so the physical
+// column order of a migrated file does not matter.
+
+#include "sqlite.hpp"
+#include "vantle/core/records.hpp"
+
+#include <expected>
+#include <functional>
+#include <vector>
+
+namespace vantle::core::rows {
+
+inline constexpr const char* kSelectTask = "SELECT * FROM task";
+inline constexpr const char* kSelectProject = "SELECT * FROM project";
+// List order: open first, dated first, by date, by priority, by creation.
+inline constexpr const char* kTaskListOrder =
+    " ORDER BY completed_at IS NOT NULL, due_date IS NULL, due_date, priority, created_at";
+inline constexpr const char* kProjectOrder = " ORDER BY is_inbox DESC, is_favorite DESC, name";
+
+class TaskReader {
+  public:
+    explicit TaskReader(const sql::Statement& st);
+    std::expected<Task, StoreError> read(const sql::Statement& st) const;
+
+  private:
+    int m_id, m_project_id, m_title, m_description, m_priority, m_due_date, m_labels, m_completed_at,
+        m_created_at, m_updated_at, m_parent_id, m_section_id, m_recurrence, m_remind_at, m_series_id,
+        m_start_date;
+};
+
+class ProjectReader {
+  public:
+    explicit ProjectReader(const sql::Statement& st);
+    Project read(const sql::Statement& st) const;
+
+  private:
+    int m_id, m_name, m_color, m_is_inbox, m_archived, m_is_favorite, m_description, m_icon;
+};
+
+// Decodes task.labels; anything but a JSON array of strings is an empty list.
+std::vector<std::string> decode_labels(std::string_view text);
+
+// Steps a prepared task query to the end, keeping the rows `keep` accepts (all when it is empty). Rows are
+// tested before they are decoded, so a search pays only for what it keeps.
+using RowFilter = std::function<bool(const sql::Statement&)>;
+std::expected<std::vector<Task>, StoreError> collect_tasks(sqlite3* db, sql::Statement& st,
+                                                           const RowFilter& keep = {});
+std::expected<std::vector<Project>, StoreError> collect_projects(sqlite3* db, sql::Statement& st);
+
+} // namespace vantle::core::rows

@@ -1,0 +1,124 @@
+#pragma once
+
+// Thin RAII over the SQLite C API: statements are prepared, parameters bound, never built from text.
+
+#include "vantle/core/store_error.hpp"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantle::core::sql {
+
+inline StoreError db_error(sqlite3* db) {
+    return StoreError::database(sqlite3_errmsg(db));
+}
+
+class Statement {
+  public:
+    Statement(sqlite3* db, std::string_view text) : m_db(db) {
+        m_rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return m_rc == SQLITE_OK; }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+    void bind(int i, std::string_view v) {
+        sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int i, const std::string& v) { bind(i, std::string_view(v)); }
+    void bind(int i, const std::optional<std::string>& v) {
+        if (v) {
+            bind(i, std::string_view(*v));
+        } else {
+            sqlite3_bind_null(m_stmt, i);
+        }
+    }
+    void bind(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); }
+    void bind(int i, int v) { sqlite3_bind_int(m_stmt, i, v); }
+    void bind(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
+    void bind(int i, bool v) { sqlite3_bind_int(m_stmt, i, v ? 1 : 0); }
+    void bind(int i, const char* v) { bind(i, std::string_view(v)); }
+
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return sqlite3_step(m_stmt); }
+
+    std::string text(int col) const {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, col)))
+                 : std::string();
+    }
+    std::optional<std::string> opt_text(int col) const {
+        if (sqlite3_column_type(m_stmt, col) == SQLITE_NULL) {
+            return std::nullopt;
+        }
+        return text(col);
+    }
+    std::int64_t int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    double real(int col) const { return sqlite3_column_double(m_stmt, col); }
+    int type(int col) const { return sqlite3_column_type(m_stmt, col); }
+
+    // Index of a result column by name, or -1.
+    int column(std::string_view name) const {
+        int n = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < n; ++i) {
+            if (name == sqlite3_column_name(m_stmt, i)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+  private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc;
+};
+
+// Runs a statement that returns no rows.
+inline std::expected<void, StoreError> exec(sqlite3* db, std::string_view text) {
+    std::string owned(text);
+    char* err = nullptr;
+    if (sqlite3_exec(db, owned.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        return std::unexpected(StoreError::database(std::move(msg)));
+    }
+    return {};
+}
+
+// A transaction that rolls back unless committed, so a failed multi-statement write leaves nothing behind.
+class Transaction {
+  public:
+    explicit Transaction(sqlite3* db) : m_db(db) { m_began = exec(db, "BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (m_began && !m_done) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    const std::expected<void, StoreError>& began() const { return m_began; }
+    std::expected<void, StoreError> commit() {
+        auto r = exec(m_db, "COMMIT");
+        if (r) {
+            m_done = true;
+        }
+        return r;
+    }
+
+  private:
+    sqlite3* m_db;
+    std::expected<void, StoreError> m_began;
+    bool m_done = false;
+};
+
+} // namespace vantle::core::sql

@@ -1,0 +1,140 @@
+#include "vantle/core/store.hpp"
+
+#include "sqlite.hpp"
+
+#include <array>
+#include <system_error>
+
+namespace vantle::core {
+namespace {
+
+// Each batch brings the schema to the version of its position (batch 0 → version 1).
+constexpr std::array<const char*, kSchemaVersion> kMigrations = {
+    R"sql(
+CREATE TABLE project (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  color TEXT NOT NULL,
+  is_inbox INTEGER NOT NULL DEFAULT 0,
+  updated_at TEXT NOT NULL,
+  deleted INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE task (
+  id TEXT PRIMARY KEY,
+  project_id TEXT NOT NULL REFERENCES project(id),
+  title TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  priority INTEGER NOT NULL DEFAULT 4,
+  due_date TEXT,
+  labels TEXT NOT NULL DEFAULT '[]',
+  completed_at TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  deleted INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX task_due ON task(due_date) WHERE deleted = 0;
+CREATE TABLE pending_op (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  body TEXT NOT NULL
+);
+CREATE TABLE meta (
+  key TEXT PRIMARY KEY,
+  value TEXT
+);
+)sql",
+    R"sql(
+ALTER TABLE task ADD COLUMN parent_id TEXT REFERENCES task(id) ON DELETE CASCADE;
+ALTER TABLE task ADD COLUMN section_id TEXT;
+ALTER TABLE task ADD COLUMN recurrence TEXT;
+CREATE TABLE section (
+  id TEXT PRIMARY KEY,
+  project_id TEXT NOT NULL REFERENCES project(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  position REAL NOT NULL DEFAULT 0
+);
+ALTER TABLE project ADD COLUMN archived INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE project ADD COLUMN is_favorite INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE project ADD COLUMN description TEXT NOT NULL DEFAULT '';
+)sql",
+    "ALTER TABLE task ADD COLUMN remind_at TEXT;",
+    "ALTER TABLE task ADD COLUMN series_id TEXT;",
+    "ALTER TABLE project ADD COLUMN icon TEXT;",
+    "ALTER TABLE task ADD COLUMN start_date TEXT;",
+};
+
+std::expected<int, StoreError> user_version(sqlite3* db) {
+    sql::Statement st(db, "PRAGMA user_version");
+    if (!st.ok() || st.step() != SQLITE_ROW) {
+        return std::unexpected(sql::db_error(db));
+    }
+    return static_cast<int>(st.int64(0));
+}
+
+// A batch and its version number commit together, so a failure leaves the file at the previous version
+// with nothing half-applied, and the next start simply retries.
+std::expected<void, StoreError> migrate(sqlite3* db) {
+    auto version = user_version(db);
+    if (!version) {
+        return std::unexpected(version.error());
+    }
+    for (int n = *version + 1; n <= kSchemaVersion; ++n) {
+        sql::Transaction tx(db);
+        if (!tx.began()) {
+            return std::unexpected(tx.began().error());
+        }
+        if (auto r = sql::exec(db, kMigrations[static_cast<std::size_t>(n - 1)]); !r) {
+            return r;
+        }
+        if (auto r = sql::exec(db, "PRAGMA user_version = " + std::to_string(n)); !r) {
+            return r;
+        }
+        if (auto r = tx.commit(); !r) {
+            return r;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Store::~Store() {
+    sqlite3_close_v2(m_db);
+}
+
+std::expected<std::unique_ptr<Store>, StoreError> Store::open(const std::filesystem::path& file) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // The handle is owned from here on, even when opening failed.
+    std::unique_ptr<Store> store(new Store(raw));
+    if (rc != SQLITE_OK) {
+        return std::unexpected(StoreError::database(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_extended_result_codes(raw, 0);
+
+    for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL",
+                               // Every acknowledged write reaches the disk before the command answers.
+                               "PRAGMA synchronous = FULL"}) {
+        if (auto r = sql::exec(raw, pragma); !r) {
+            return std::unexpected(r.error());
+        }
+    }
+    if (auto r = migrate(raw); !r) {
+        return std::unexpected(r.error());
+    }
+    if (auto r = sql::exec(raw, "INSERT OR IGNORE INTO project (id, name, color, is_inbox, updated_at) "
+                                "VALUES ('inbox', 'Inbox', '#9aa3a8', 1, datetime('now'))");
+        !r) {
+        return std::unexpected(r.error());
+    }
+    return store;
+}
+
+std::expected<std::unique_ptr<Store>, StoreError> open_store(const Paths& paths) {
+    std::error_code ignored;
+    std::filesystem::create_directories(paths.store_dir(), ignored);
+    return Store::open(paths.store_file());
+}
+
+} // namespace vantle::core

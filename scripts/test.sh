@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test layer. Usage: scripts/test.sh [--quick]
+#   --quick skips the sanitizer build, the fuzz smoke runs and the benchmark smoke run.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+cd "$root"
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+"$here/setup.sh" || { echo "setup failed"; exit 1; }
+
+passed=0
+failed=0
+failures=()
+sum_lines() { awk '{ s += $1 } END { print s + 0 }'; }
+record() { # name, exit code, tests passed, tests failed
+    passed=$((passed + $3))
+    failed=$((failed + $4))
+    if [ "$2" -ne 0 ]; then failures+=("$1"); fi
+}
+
+# ctest's summary line: "100% tests passed, 0 tests failed out of 57"
+run_ctest() { # name, build dir, extra ctest args...
+    local name="$1" dir="$2"
+    shift 2
+    local log
+    log="$(mktemp)"
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log"
+    local rc=${PIPESTATUS[0]}
+    local total fails
+    total="$(grep -oE 'tests failed out of [0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1)"
+    fails="$(grep -oE '[0-9]+ tests failed out of' "$log" | grep -oE '^[0-9]+' | tail -1)"
+    total=${total:-0}
+    fails=${fails:-0}
+    [ "$rc" -ne 0 ] && [ "$fails" -eq 0 ] && fails=1
+    record "$name" "$rc" $((total - fails)) "$fails"
+    rm -f "$log"
+}
+
+echo "== native build (g++) =="
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build build -j "$jobs"
+build_rc=$?
+if [ $build_rc -ne 0 ]; then
+    record "native build" 1 0 1
+else
+    echo "== C++ unit tests =="
+    run_ctest "C++ unit tests" build -L core
+fi
+
+if [ $quick -eq 0 ]; then
+    echo "== C++ unit tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang-19) =="
+    if CC=clang-19 CXX=clang++-19 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTLE_SANITIZE=ON \
+        -DVANTLE_SHELL=OFF -DVANTLE_BENCH=OFF >/dev/null && cmake --build build-asan -j "$jobs"; then
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "sanitizer tests" build-asan -L core
+    else
+        record "sanitizer build" 1 0 1
+    fi
+
+    echo "== fuzz smoke (libFuzzer, clang-19) =="
+    if CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTLE_FUZZ=ON \
+        -DVANTLE_SANITIZE=ON -DVANTLE_SHELL=OFF -DVANTLE_TESTS=OFF -DVANTLE_BENCH=OFF >/dev/null &&
+        cmake --build build-fuzz -j "$jobs"; then
+        for f in build-fuzz/packages/desktop-core/*_fuzz; do
+            [ -x "$f" ] || continue
+            corpus="$(mktemp -d)"
+            seeds="packages/desktop-core/fuzz/corpus/$(basename "$f" _fuzz)"
+            [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null
+            if "$f" -max_total_time="${VANTLE_FUZZ_SECONDS:-20}" -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
+                echo "fuzz $(basename "$f"): ok ($(grep -oE '#[0-9]+' "$corpus.log" | tail -1 | tr -d '#') runs)"
+                record "fuzz $(basename "$f")" 0 1 0
+            else
+                tail -40 "$corpus.log"
+                record "fuzz $(basename "$f")" 1 0 1
+            fi
+            rm -rf "$corpus" "$corpus.log"
+        done
+    else
+        record "fuzz build" 1 0 1
+    fi
+
+    if [ -x build/packages/desktop-core/vantle-bench ]; then
+        echo "== benchmark smoke =="
+        if VANTLE_BENCH_SIZES=1000 build/packages/desktop-core/vantle-bench --benchmark_min_time=0.01s >/dev/null; then
+            echo "benchmarks: ok"
+            record "benchmark smoke" 0 1 0
+        else
+            record "benchmark smoke" 1 0 1
+        fi
+    fi
+fi
+
+if [ -x "$here/test-ui.sh" ] && [ -f ui/package.json ]; then
+    echo "== interface tests =="
+    log="$(mktemp)"
+    "$here/test-ui.sh" 2>&1 | tee "$log"
+    rc=${PIPESTATUS[0]}
+    # Each runner of the interface prints "N passed, N failed" or vitest's "Tests  N passed".
+    p="$(grep -oE '^[[:space:]]*Tests[[:space:]]+[0-9]+ passed' "$log" | grep -oE '[0-9]+' | sum_lines)"
+    e2e_p="$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | grep -oE '^[0-9]+' | sum_lines)"
+    e2e_f="$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | grep -oE '[0-9]+ failed' | grep -oE '^[0-9]+' | sum_lines)"
+    f=${e2e_f:-0}
+    [ "$rc" -ne 0 ] && [ "$f" -eq 0 ] && f=1
+    record "interface tests" "$rc" $(( ${p:-0} + ${e2e_p:-0} )) "$f"
+    rm -f "$log"
+fi
+
+if [ -x "$here/test-desktop.sh" ] && [ $build_rc -eq 0 ] && [ -x build/src/main/vantle ]; then
+    echo "== desktop tests (Xvfb) =="
+    log="$(mktemp)"
+    "$here/test-desktop.sh" "$root/build" 2>&1 | tee "$log"
+    rc=${PIPESTATUS[0]}
+    line="$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | tail -1)"
+    p="$(echo "$line" | grep -oE '^[0-9]+')"
+    f="$(echo "$line" | grep -oE '[0-9]+ failed' | grep -oE '^[0-9]+')"
+    f=${f:-0}
+    [ "$rc" -ne 0 ] && [ "$f" -eq 0 ] && f=1
+    record "desktop tests" "$rc" "${p:-0}" "$f"
+    rm -f "$log"
+fi
+
+echo
+if [ ${#failures[@]} -gt 0 ]; then
+    echo "failed layers: ${failures[*]}"
+fi
+echo "tests: $passed passed, $failed failed"
+[ ${#failures[@]} -eq 0 ] && [ "$failed" -eq 0 ]
