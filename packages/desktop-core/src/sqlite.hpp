@@ -20,7 +20,7 @@ inline StoreError db_error(sqlite3* db) {
 
 class Statement {
   public:
-    Statement(sqlite3* db, std::string_view text) : m_db(db) {
+    Statement(sqlite3* db, std::string_view text) {
         m_rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &m_stmt, nullptr);
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
@@ -77,7 +77,6 @@ class Statement {
     }
 
   private:
-    sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     int m_rc;
 };
