@@ -1,3 +1,4 @@
+import '@testing-library/svelte/vitest';
 import { afterEach } from 'vitest';
 
 afterEach(() => {

@@ -34,7 +34,9 @@ export async function launch() {
 }
 
 /** Collects console errors and blocked content so a test can assert there were none. */
+/** @param {import('playwright-core').Page} page */
 export function watchErrors(page) {
+  /** @type {string[]} */
   const errors = [];
   page.on('console', (msg) => {
     if (msg.type() === 'error') errors.push(msg.text());

@@ -8,6 +8,7 @@ export const CSP =
   "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; " +
   "img-src 'self' data: blob: http: https:; connect-src 'self' ipc: http://ipc.localhost http: https:";
 
+/** @type {Record<string, string>} */
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
@@ -19,6 +20,7 @@ const TYPES = {
 };
 
 /** Starts a server for `root` on 127.0.0.1 and a free port; resolves to its address and a close function. */
+/** @param {string} root @returns {Promise<{ url: string, close: () => Promise<unknown> }>} */
 export function serve(root) {
   const base = resolve(root);
   const server = createServer((req, res) => {

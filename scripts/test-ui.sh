@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Interface checks from a fresh checkout: install, type-check, lint, format, unit
+# tests, production build, then the end-to-end tests in Debian's Chromium.
+# Set VANTLE_CMD to a built vantle-cmd to run the store tests against the core too.
+set -euo pipefail
+
+ui="$(cd "$(dirname "${BASH_SOURCE[0]}")/../ui" && pwd)"
+cd "$ui"
+
+step() { printf '\n==> %s\n' "$*"; }
+
+step "npm ci"
+npm ci --no-audit --no-fund
+
+step "svelte-check"
+npx svelte-check --tsconfig ./tsconfig.json --fail-on-warnings
+
+step "eslint"
+npx eslint --max-warnings 0 .
+
+step "prettier"
+npx prettier --check .
+
+step "vitest"
+npm test
+
+step "build"
+npm run build
+test -f dist/index.html
+bundle_kb=$(du -sk dist | cut -f1)
+js_kb=$(du -ck dist/assets/*.js | tail -1 | cut -f1)
+echo "bundle: ${bundle_kb} KiB in dist/ (scripts ${js_kb} KiB)"
+
+step "end-to-end (Chromium)"
+chromium="${CHROMIUM:-/usr/bin/chromium}"
+if [[ ! -x "$chromium" ]]; then
+  echo "Chromium is missing at $chromium (apt-get install chromium)" >&2
+  exit 1
+fi
+CHROMIUM="$chromium" npm run e2e

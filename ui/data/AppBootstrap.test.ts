@@ -1,0 +1,52 @@
+import { render, screen, within } from '@testing-library/svelte';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import AppBootstrap from './AppBootstrap.svelte';
+import type { DesktopHost } from './host';
+
+const props = { chrome: 'windows', client: 'windows', version: '1.6.2' };
+
+afterEach(() => {
+  delete window.__VANTLE_HOST__;
+});
+
+describe('AppBootstrap', () => {
+  it('opens on the browser store with the Inbox and no window buttons', async () => {
+    render(AppBootstrap, { props });
+    const projects = await screen.findByRole('region', { name: 'Projects' });
+    expect(await within(projects).findByText('Inbox')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
+    expect(JSON.parse(localStorage.getItem('vantle-desktop-dev')!).projects[0].id).toBe('inbox');
+  });
+
+  it('uses the native store and the window commands when the host is present', async () => {
+    const calls: string[] = [];
+    const host: DesktopHost = {
+      invoke: vi.fn(async (cmd: string) => {
+        calls.push(cmd);
+        if (cmd === 'list_projects')
+          return [{ id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true }];
+        return cmd.startsWith('list_') ? [] : null;
+      }),
+      listen: vi.fn(() => () => undefined),
+    };
+    window.__VANTLE_HOST__ = Object.freeze(host);
+    render(AppBootstrap, { props });
+    await screen.findByText('Inbox');
+    expect(calls).toEqual(expect.arrayContaining(['list_tasks', 'list_projects', 'list_sections']));
+    expect(host.listen).toHaveBeenCalledWith('quick-add', expect.any(Function));
+    // Settings live only in local storage with the host.
+    expect(localStorage.getItem('vantle-desktop-dev')).toBeNull();
+
+    screen.getByRole('button', { name: 'Minimise' }).click();
+    screen.getByRole('button', { name: 'Maximise' }).click();
+    screen.getByRole('button', { name: 'Close' }).click();
+    expect(calls.slice(-3)).toEqual(['window_minimize', 'window_toggle_maximize', 'window_hide']);
+  });
+
+  it('shows "Saved on this device." on the settings view in local mode', async () => {
+    window.history.replaceState(null, '', '/?view=settings');
+    render(AppBootstrap, { props });
+    expect(await screen.findByText('Saved on this device.')).toBeTruthy();
+    window.history.replaceState(null, '', '/');
+  });
+});

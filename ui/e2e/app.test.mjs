@@ -1,0 +1,178 @@
+// The built interface in Debian's Chromium, in browser mode, served on loopback with
+// the desktop host's content security policy.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { launch, watchErrors } from './browser.mjs';
+import { serve } from './serve.mjs';
+
+const dist = new URL('../dist', import.meta.url).pathname;
+/** @type {Awaited<ReturnType<typeof serve>>} */
+let server;
+/** @type {Awaited<ReturnType<typeof launch>>} */
+let browser;
+
+before(async () => {
+  server = await serve(dist);
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function freshPage() {
+  const page = await browser.context.newPage();
+  const errors = watchErrors(page);
+  await page.goto(server.url);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  return { page, errors };
+}
+
+/** @param {import('playwright-core').Page} page */
+const rootState = (page) =>
+  page.evaluate(() => {
+    const root = document.documentElement;
+    return {
+      theme: root.dataset.theme,
+      density: root.dataset.density,
+      primary: root.style.getPropertyValue('--primary'),
+      radius: root.style.getPropertyValue('--radius'),
+      icon: document.querySelector('link[rel="icon"]')?.getAttribute('href') ?? '',
+    };
+  });
+
+describe('browser mode', () => {
+  it('opens with the Inbox seeded, under the CSP, without errors', async () => {
+    const { page, errors } = await freshPage();
+    const projects = page.getByRole('region', { name: 'Projects' });
+    await projects.getByText('Inbox').waitFor();
+    const blob = await page.evaluate(() =>
+      JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? 'null'),
+    );
+    assert.deepEqual(
+      blob.projects.map((/** @type {{ id: string, name: string, isInbox: boolean }} */ p) => [
+        p.id,
+        p.name,
+        p.isInbox,
+      ]),
+      [['inbox', 'Inbox', true]],
+    );
+    // Scripts, styles and icons load from relative addresses (or inline data).
+    const assets = await page.evaluate(() =>
+      [...document.querySelectorAll('script[src], link[href]')].map(
+        (e) => e.getAttribute('src') ?? e.getAttribute('href') ?? '',
+      ),
+    );
+    for (const address of assets) assert.match(address, /^(\.\/|data:)/);
+    const fcp = await page.evaluate(
+      () => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? -1,
+    );
+    console.log(`first contentful paint: ${Math.round(fcp)} ms after navigation start`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('applies theme, accent and density at once and keeps them after a reload', async () => {
+    const { page, errors } = await freshPage();
+    await page.getByRole('button', { name: 'Settings' }).click();
+    await page.getByText('Saved on this device.').waitFor();
+    assert.equal((await rootState(page)).theme, 'dark');
+
+    await page.getByRole('group', { name: 'Theme' }).getByRole('radio', { name: 'Light' }).click();
+    await page.getByRole('radio', { name: 'Blue' }).click();
+    await page
+      .getByRole('group', { name: 'Density' })
+      .getByRole('radio', { name: 'Compact' })
+      .click();
+    await page
+      .getByRole('group', { name: 'Corners' })
+      .getByRole('radio', { name: 'Round' })
+      .click();
+
+    const applied = await rootState(page);
+    assert.equal(applied.theme, 'light');
+    assert.equal(applied.density, 'compact');
+    assert.equal(applied.primary, 'color-mix(in oklch, #3b82f6 86%, black)');
+    assert.equal(applied.radius, '1.25rem');
+    assert.doesNotMatch(decodeURIComponent(applied.icon), /#14b8a6/);
+    const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    assert.notEqual(background, 'rgb(24, 24, 27)');
+
+    await page.reload();
+    await page.getByRole('region', { name: 'Projects' }).waitFor();
+    assert.deepEqual(await rootState(page), applied);
+    await page.getByRole('button', { name: 'Settings' }).click();
+    const light = page.getByRole('group', { name: 'Theme' }).getByRole('radio', { name: 'Light' });
+    assert.equal(await light.getAttribute('aria-checked'), 'true');
+    assert.equal(
+      await page.getByRole('radio', { name: 'Blue' }).getAttribute('aria-checked'),
+      'true',
+    );
+
+    // Teal, the default, takes the custom colour variables away again.
+    await page.getByRole('radio', { name: 'Teal' }).click();
+    assert.equal((await rootState(page)).primary, '');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('follows the system colour scheme live under the "System" theme', async () => {
+    const { page } = await freshPage();
+    await page.emulateMedia({ colorScheme: 'light' });
+    await page.getByRole('button', { name: 'Settings' }).click();
+    await page.getByRole('group', { name: 'Theme' }).getByRole('radio', { name: 'System' }).click();
+    assert.equal((await rootState(page)).theme, 'light');
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.waitForFunction(() => document.documentElement.dataset.theme === 'dark');
+    await page.emulateMedia({ colorScheme: 'light' });
+    await page.waitForFunction(() => document.documentElement.dataset.theme === 'light');
+    await page.close();
+  });
+
+  it('searches the tasks after typing stops', async () => {
+    const { page } = await freshPage();
+    await page.evaluate(() => {
+      const now = new Date().toISOString();
+      /** @param {string} id @param {string} title @param {string} description */
+      const task = (id, title, description) => ({
+        id,
+        projectId: 'inbox',
+        title,
+        description,
+        priority: 4,
+        dueDate: null,
+        startDate: null,
+        labels: [],
+        completedAt: null,
+        createdAt: now,
+        updatedAt: now,
+        parentId: null,
+        sectionId: null,
+        recurrence: null,
+        remindAt: null,
+        seriesId: null,
+        type: 'task',
+      });
+      localStorage.setItem(
+        'vantle-desktop-dev',
+        JSON.stringify({
+          tasks: [task('a', 'Pay rent', 'to the landlord'), task('b', 'Call mum', '')],
+          projects: [{ id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true }],
+        }),
+      );
+    });
+    await page.reload();
+    await page.getByRole('searchbox', { name: 'Search tasks' }).fill('landlord');
+    await page.getByRole('heading', { name: 'Search' }).waitFor();
+    const results = page.getByRole('region', { name: 'Matching tasks' });
+    await results.getByText('Pay rent').waitFor();
+    assert.equal(await results.getByRole('listitem').count(), 1);
+    await page.getByRole('searchbox', { name: 'Search tasks' }).fill('zebra');
+    await page.getByText('No tasks match “zebra”').waitFor();
+    await page.getByRole('searchbox', { name: 'Search tasks' }).press('Escape');
+    await page.getByRole('region', { name: 'Projects' }).waitFor();
+    await page.close();
+  });
+});
