@@ -43,6 +43,38 @@ describe('AppBootstrap', () => {
     expect(calls.slice(-3)).toEqual(['window_minimize', 'window_toggle_maximize', 'window_hide']);
   });
 
+  it('opens links to other sites through the host, leaving others alone', async () => {
+    const opened: unknown[] = [];
+    window.__VANTLE_HOST__ = {
+      invoke: async (cmd: string, args: object) => {
+        if (cmd === 'open_url') opened.push(args);
+        return cmd.startsWith('list_') ? [] : null;
+      },
+      listen: () => () => undefined,
+    };
+    render(AppBootstrap, { props });
+    const link = (href: string) => {
+      const a = document.createElement('a');
+      a.href = href;
+      a.textContent = href;
+      document.body.appendChild(a);
+      return a;
+    };
+    const handled = link('https://example.org/elsewhere');
+    window.addEventListener('click', (e) => e.preventDefault(), { capture: true, once: true });
+    // Already handled by the page: not routed.
+    handled.click();
+    link('https://example.org/docs').click();
+    link('mailto:help@example.org').click();
+    const own = link(`${location.origin}/?view=settings`);
+    own.addEventListener('click', (e) => e.preventDefault());
+    own.click();
+    expect(opened).toEqual([
+      { url: 'https://example.org/docs' },
+      { url: 'mailto:help@example.org' },
+    ]);
+  });
+
   it('shows "Saved on this device." on the settings view in local mode', async () => {
     window.history.replaceState(null, '', '/?view=settings');
     render(AppBootstrap, { props });

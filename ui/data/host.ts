@@ -72,3 +72,40 @@ export function onQuickAdd(host: DesktopHost | undefined, handler: () => void): 
   if (!host) return () => undefined;
   return host.listen('quick-add', () => handler());
 }
+
+/** Opens an address in the system's default program (desktop) or a new tab (browser). */
+export function openExternal(host: DesktopHost | undefined, url: string): void {
+  if (host) void invokeHost(host, 'open_url', { url }).catch(() => undefined);
+  else window.open(url, '_blank', 'noopener');
+}
+
+const EXTERNAL_SCHEMES = new Set(['http:', 'https:', 'mailto:']);
+
+/**
+ * Inside the desktop window, a click on a link to another site opens it in the
+ * system browser instead of inside the window. Clicks something else already
+ * handled are left alone. Returns the function that stops the routing.
+ */
+export function routeExternalLinks(host: DesktopHost, doc: Document = document): () => void {
+  const onClick = (event: MouseEvent) => {
+    if (event.defaultPrevented || !(event.target instanceof Element)) return;
+    const link = event.target.closest('a[href]');
+    if (!(link instanceof HTMLAnchorElement)) return;
+    let address: URL;
+    try {
+      address = new URL(link.href, doc.baseURI);
+    } catch {
+      return;
+    }
+    if (
+      !EXTERNAL_SCHEMES.has(address.protocol) ||
+      address.origin === doc.defaultView?.location.origin
+    ) {
+      return;
+    }
+    event.preventDefault();
+    openExternal(host, address.href);
+  };
+  doc.addEventListener('click', onClick, true);
+  return () => doc.removeEventListener('click', onClick, true);
+}
