@@ -4,6 +4,8 @@ import type { AppRootState } from './app-root.svelte';
 import type { ConfirmState } from './confirm.svelte';
 import type { Project, Task, TaskPatch } from './records';
 import type { Settings } from './settings';
+import { LOCAL_TARGET, SERVER_TARGET, shrinkPicture } from './shrink-picture';
+import { featureOn } from './store';
 import type { TodayClock } from './today-clock.svelte';
 
 export interface Selection {
@@ -38,6 +40,11 @@ export interface AppContext {
   /** Server paths ("/v1/…") made absolute on the current server; other addresses unchanged. */
   imageSrc(address: string): string;
   setSettings(patch: Partial<Settings>): Promise<void>;
+  /** Present only when the store can take pictures and the site allows uploads. */
+  readonly images?: {
+    upload(picture: Blob): Promise<string>;
+    src(address: string): string;
+  };
 }
 
 const KEY = Symbol('vantle-app-context');
@@ -58,6 +65,8 @@ export function createAppContext(
   confirm: ConfirmState,
   selected: Set<string>,
 ): AppContext {
+  const imageSrc = (address: string) =>
+    address.startsWith('/v1/') ? (root.store.assetUrl?.(address) ?? address) : address;
   return {
     root,
     clock,
@@ -96,10 +105,17 @@ export function createAppContext(
     },
     confirm: (title, description, confirmLabel, destructive) =>
       confirm.ask(title, description, confirmLabel, destructive),
-    imageSrc: (address) => {
-      if (!address.startsWith('/v1/')) return address;
-      return root.store.assetUrl?.(address) ?? address;
-    },
+    imageSrc,
     setSettings: (patch) => root.setSettings(patch),
+    get images() {
+      const upload = root.store.uploadImage;
+      if (!upload || !featureOn(root.site?.features, 'uploads')) return undefined;
+      const target = root.store.assetUrl ? SERVER_TARGET : LOCAL_TARGET;
+      return {
+        upload: async (picture: Blob) =>
+          upload.call(root.store, await shrinkPicture(picture, target)),
+        src: imageSrc,
+      };
+    },
   };
 }
