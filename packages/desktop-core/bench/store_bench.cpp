@@ -39,7 +39,7 @@ std::string day(int offset) {
             ++y;
         }
     }
-    char buf[16];
+    char buf[48]; // room for any int, which keeps the truncation warning quiet
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
     return buf;
 }
