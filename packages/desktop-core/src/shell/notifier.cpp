@@ -1,0 +1,30 @@
+#include "notifier.hpp"
+
+#include <libnotify/notify.h>
+
+namespace vantle::shell {
+
+Notifier::Notifier(std::filesystem::path icon_file) : m_icon_file(std::move(icon_file)) { notify_init("Vantle"); }
+
+Notifier::~Notifier() { notify_uninit(); }
+
+std::expected<void, std::string> Notifier::show(const std::string& title, const std::string& body) const {
+    std::string icon = m_icon_file.string();
+    NotifyNotification* notification =
+        notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), icon.empty() ? nullptr : icon.c_str());
+    // Lets the notification service group ours under the program's desktop entry.
+    notify_notification_set_hint(notification, "desktop-entry", g_variant_new_string("app.vantle.windows"));
+    GError* error = nullptr;
+    bool shown = notify_notification_show(notification, &error);
+    g_object_unref(notification);
+    if (!shown) {
+        std::string message = error != nullptr ? error->message : "the notification service did not answer";
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+        return std::unexpected(message);
+    }
+    return {};
+}
+
+} // namespace vantle::shell

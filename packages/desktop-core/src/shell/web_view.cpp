@@ -1,0 +1,164 @@
+#include "web_view.hpp"
+
+#include "bundle.hpp"
+#include "policy.hpp"
+#include "scheme.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace vantle::shell {
+
+namespace {
+
+constexpr const char* kChannel = "vantle";
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+    auto* handlers = static_cast<WebViewHandlers*>(data);
+    if (!jsc_value_is_string(value)) {
+        webkit_script_message_reply_return_error_message(
+            reply, "invalid host call: expected {\"cmd\": string, \"args\": object}");
+        return TRUE;
+    }
+    gchar* text = jsc_value_to_string(value);
+    core::CommandReply answer = handlers->on_call(text);
+    g_free(text);
+    if (answer) {
+        // JSON text, parsed by the marker object: a reply is data, never code.
+        JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), answer->c_str());
+        webkit_script_message_reply_return_value(reply, result);
+        g_object_unref(result);
+    } else {
+        webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+    }
+    return TRUE;
+}
+
+const char* request_uri(WebKitNavigationAction* action) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    return uri != nullptr ? uri : "";
+}
+
+// WebKitGTK allows every navigation unless told otherwise, so every case is decided here.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    auto* handlers = static_cast<WebViewHandlers*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    std::string uri = request_uri(action);
+    NavigationVerdict verdict = classify_navigation(uri);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // No second window ever; an external address goes to the system's default program.
+        if (verdict == NavigationVerdict::OpenExternal) {
+            handlers->open_external(uri);
+        }
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (verdict == NavigationVerdict::Allow) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    // A link the user clicked opens outside; a script's attempt to leave is simply refused.
+    bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (verdict == NavigationVerdict::OpenExternal && clicked) {
+        handlers->open_external(uri);
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void add_page_script(WebKitUserContentManager* manager, const std::string& source) {
+    // Top frame of our own origin only, before any of the page's scripts.
+    static const char* const allow[] = {"app://vantle/*", nullptr};
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    auto* handlers = static_cast<WebViewHandlers*>(g_object_get_data(G_OBJECT(view), "vantle-handlers"));
+    handlers->on_automation_show();
+    return view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "Vantle");
+    webkit_application_info_set_version(info, 1, 6, 2);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
+}
+
+} // namespace
+
+WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& handlers) {
+    WebKitWebsiteDataManager* website_data = webkit_website_data_manager_new(
+        "base-data-directory", options.data_dir.c_str(), "base-cache-directory", options.cache_dir.c_str(), nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(website_data);
+    g_object_unref(website_data);
+    // Everything is local: no page cache or large memory caches are worth their memory.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_app_scheme(context);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::vantle", G_CALLBACK(on_script_message),
+                     &handlers);
+    if (options.startup_marks) {
+        add_page_script(content, "window.webkit.messageHandlers.vantle.postMessage("
+                                 "JSON.stringify({cmd: '__startup_mark', args: {name: 'first-page-script'}}));");
+    }
+    // The marker object first: the notification and link scripts use it.
+    for (const char* name : {"bridge.js", "notifications.js", "links.js"}) {
+        add_page_script(content, shell_script(name));
+    }
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+    bool automation = options.automation == Automation::On;
+    if (automation) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+    }
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                              content, "settings", settings, "is-controlled-by-automation",
+                                              automation ? TRUE : FALSE, nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+    g_object_set_data(G_OBJECT(view), "vantle-handlers", &handlers);
+    if (automation) {
+        g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+    }
+    g_object_unref(context); // the view keeps it
+
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &handlers);
+    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                         static_cast<WebViewHandlers*>(data)->on_close();
+                     }),
+                     &handlers);
+    // A crashed page comes back instead of leaving an empty window.
+    g_signal_connect(view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* self, WebKitWebProcessTerminationReason, gpointer) {
+                         webkit_web_view_reload(self);
+                     }),
+                     nullptr);
+    return view;
+}
+
+void emit_event(WebKitWebView* view, std::string_view event, std::string_view payload_json) {
+    std::string name = nlohmann::json("vantle:" + std::string(event)).dump();
+    std::string script = "window.dispatchEvent(new CustomEvent(" + name + ", {detail: " +
+                         std::string(payload_json) + "}));";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace vantle::shell

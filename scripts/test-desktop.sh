@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Desktop tests: the real vantle under Xvfb on a private session bus with no D-Bus activation, driven
+# through xdotool, the tray's D-Bus interface and WebKitWebDriver.
+# Usage: scripts/test-desktop.sh [BUILD_DIR] [NAME-FILTER]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$root/build}")
+
+missing=()
+for tool in xvfb-run dbus-run-session xdotool xwininfo xprop import gdbus pgrep node WebKitWebDriver; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if ((${#missing[@]})); then
+  echo "test-desktop: missing tools: ${missing[*]} (install the packages in scripts/packages.txt)" >&2
+  exit 2
+fi
+
+cmake --build "$build" -j2 --target vantle vantle-cmd vantle-test-notifyd vantle-test-wmclose
+
+# A session bus and display of our own: nothing of the caller's desktop leaks in.
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+export NO_AT_BRIDGE=1
+exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+  dbus-run-session --config-file="$root/tests/desktop/session.conf" -- \
+  node "$root/tests/desktop/run.mjs" "$build" "${2:-}"

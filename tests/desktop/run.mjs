@@ -1,0 +1,397 @@
+// Desktop tests: the real `vantle` under Xvfb on a private session bus (see scripts/test-desktop.sh).
+// Usage: node tests/desktop/run.mjs BUILD_DIR [NAME-FILTER]
+// Prints one line per test and closes with "N passed, N failed".
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  busNameOf, childPid, clickTrayItem, trayMenu, freshHome, localDay, openSession, paths, run, sleep, start,
+  trayProperty, waitFor, windowInfo, windows,
+} from './lib.mjs';
+
+const P = paths(process.argv[2] || 'build');
+const filter = process.argv[3] || '';
+const outDir = join(P.build, 'desktop-tests');
+mkdirSync(outDir, { recursive: true });
+
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+const cleanups = [];
+const later = (fn) => cleanups.push(fn);
+// The WebDriver tests share one program; it is stopped after the last test.
+const sessionCleanups = [];
+
+// A program started in a fresh home, stopped after the test.
+async function launch(args = [], home = freshHome()) {
+  const app = start(P.vantle, args, home.env);
+  later(() => app.stop());
+  return { app, home };
+}
+
+// Waits until set-up has run: the tray item is on the bus. Returns its bus name.
+const trayOf = (app) => waitFor('the tray item on the bus', () => (app.alive() ? busNameOf(app.pid) : Promise.reject(
+  new Error(`the program ended: ${JSON.stringify(app.out)}`))), 20000, 100);
+
+const visibleWindows = (pid) => windows({ pid, visible: true });
+
+async function seed(home, command, args) {
+  const r = await run(P.vantleCmd, [command, JSON.stringify(args)], { env: home.env });
+  assert.equal(r.code, 0, `vantle-cmd ${command}: ${r.stderr}`);
+  return JSON.parse(r.stdout);
+}
+
+// ---------------------------------------------------------------- window and start-up
+
+test('window "Vantle" is mapped at 1200x800, minimum 720x520, frameless, role "main"', async () => {
+  const { app } = await launch();
+  const [wid] = await waitFor('a visible window', () => visibleWindows(app.pid).then((w) => w.length && w));
+  const info = await windowInfo(wid);
+  assert.equal(info.width, 1200);
+  assert.equal(info.height, 800);
+  assert.equal(info.minWidth, 720);
+  assert.equal(info.minHeight, 520);
+  assert.match(info.motif, /^0x2, 0x0/, 'decorations off');
+  assert.equal(info.role, 'main');
+  const shot = join(outDir, 'window.png');
+  await sleep(1500); // let the page paint
+  await run('import', ['-window', wid, shot]);
+  assert.ok(existsSync(shot));
+});
+
+test('a second start (plain or --hidden) exits 0 within 1 s and shows the first window; no second window', async () => {
+  const { app, home } = await launch(['--hidden']);
+  await trayOf(app);
+  assert.equal((await visibleWindows(app.pid)).length, 0);
+  for (const args of [[], ['--hidden']]) {
+    const t0 = Date.now();
+    const second = start(P.vantle, args, home.env);
+    const { code } = await second.exited;
+    const elapsed = Date.now() - t0;
+    assert.equal(code, 0, second.out.stderr);
+    assert.ok(elapsed < 1000, `second start took ${elapsed} ms`);
+    await waitFor('the first window shown', () => visibleWindows(app.pid).then((w) => w.length === 1));
+    assert.equal((await windows({ visible: true })).length, 1, 'exactly one Vantle window on screen');
+    await run('xdotool', ['search', '--pid', String(app.pid), '--name', '^Vantle$', 'windowunmap', '--sync']);
+  }
+  assert.ok(app.alive());
+});
+
+test('--hidden maps no window; "Open My day" chosen over D-Bus shows it', async () => {
+  const { app } = await launch(['--hidden']);
+  const bus = await trayOf(app);
+  await sleep(500);
+  assert.equal((await visibleWindows(app.pid)).length, 0);
+  await clickTrayItem(bus, 'Open My day');
+  await waitFor('the window shown', () => visibleWindows(app.pid).then((w) => w.length === 1));
+});
+
+test('the tray menu reads Quick Add / Open My day / separator / Quit Vantle', async () => {
+  const { app } = await launch(['--hidden']);
+  const { items } = await trayMenu(await trayOf(app));
+  assert.deepEqual(items.map((i) => (i.separator ? '---' : i.label)),
+    ['Quick Add\tCtrl+Alt+A', 'Open My day', '---', 'Quit Vantle']);
+});
+
+test('closing the window (WM close request) hides it and the program stays', async () => {
+  const { app } = await launch();
+  const [wid] = await waitFor('a visible window', () => visibleWindows(app.pid).then((w) => w.length && w));
+  const r = await run(P.wmclose, [wid]);
+  assert.equal(r.code, 0, r.stderr);
+  await waitFor('the window hidden', () => visibleWindows(app.pid).then((w) => w.length === 0));
+  await sleep(500);
+  assert.ok(app.alive(), 'still running');
+});
+
+test('"Quit Vantle" in the tray ends the program with code 0', async () => {
+  const { app } = await launch();
+  const bus = await trayOf(app);
+  await clickTrayItem(bus, 'Quit Vantle');
+  const { code, signal } = await app.exited;
+  assert.equal(signal, null);
+  assert.equal(code, 0);
+});
+
+test('without a display: "error while running Vantle" and a non-zero exit', async () => {
+  const home = freshHome();
+  const env = { ...home.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const r = await run(P.vantle, [], { env });
+  assert.notEqual(r.code, 0);
+  assert.match(r.stderr, /^error while running Vantle: cannot open a display/m);
+});
+
+test('a store that cannot be opened ends start-up with "error while running Vantle" and no window stays', async () => {
+  const home = freshHome();
+  // The store's folder is taken by a file.
+  writeFileSync(join(home.dirs.XDG_DATA_HOME, 'vantle'), 'not a folder');
+  const app = start(P.vantle, [], home.env);
+  later(() => app.stop());
+  const { code } = await app.exited;
+  assert.notEqual(code, 0);
+  assert.match(app.out.stderr, /^error while running Vantle: /m);
+});
+
+// ---------------------------------------------------------------- tray title and due count
+
+test('tray title reads "Vantle · all clear" on an empty store', async () => {
+  const { app } = await launch(['--hidden']);
+  const bus = await trayOf(app);
+  assert.equal(await trayProperty(bus, 'Title'), 'Vantle · all clear');
+});
+
+test('tray title reads "Vantle · 3 due" for the seeded store (label "3")', async () => {
+  const home = freshHome();
+  const add = (title, dueDate) => seed(home, 'add_task', { input: { title, dueDate } });
+  await add('overdue one', localDay(-1));
+  await add('overdue two', localDay(-1));
+  await add('due today', localDay(0));
+  await add('due tomorrow', localDay(1));
+  const done = await add('completed today', localDay(0));
+  await seed(home, 'update_task', { id: done.id, patch: { completedAt: new Date().toISOString() } });
+  const gone = await add('deleted today', localDay(0));
+  await seed(home, 'delete_task', { id: gone.id });
+  const { app } = await launch(['--hidden'], home);
+  const bus = await trayOf(app);
+  assert.equal(await trayProperty(bus, 'Title'), 'Vantle · 3 due');
+  assert.equal(await trayProperty(bus, 'XAyatanaLabel'), '3');
+});
+
+test('global shortcut held by another program: the app starts and prints the registration error', async () => {
+  const { app: holder } = await launch(['--hidden']);
+  await trayOf(holder);
+  const { app } = await launch();
+  await waitFor('a visible window', () => visibleWindows(app.pid).then((w) => w.length === 1));
+  await trayOf(app);
+  assert.match(app.out.stderr, /^Vantle: could not register ctrl\+alt\+a: .+$/m);
+  assert.doesNotMatch(holder.out.stderr, /could not register/);
+});
+
+// ---------------------------------------------------------------- through WebDriver
+
+async function withSession(fn) {
+  const home = freshHome();
+  const notifyd = start(P.notifyd, ['300'], home.env);
+  sessionCleanups.push(() => notifyd.stop());
+  await waitFor('the notification service', () => notifyd.out.stdout.includes('NOTIFYD-READY'));
+  const wd = await openSession(P.vantle, home.env);
+  sessionCleanups.push(() => wd.close());
+  const pid = await waitFor('the program', () => childPid(wd.driver.pid, 'vantle'));
+  return fn({ wd, home, pid, notifyd });
+}
+
+let shared;
+const session = async () => {
+  if (!shared) {
+    shared = await new Promise((resolveSession, reject) => {
+      withSession(async (s) => resolveSession(s)).catch(reject);
+    });
+  }
+  return shared;
+};
+
+test('WebDriver: add_task and list_tasks through the bridge give the task record shape', async () => {
+  const { wd } = await session();
+  assert.match(await wd.url(), /^app:\/\/vantle\//);
+  const added = await wd.invoke('add_task', { input: { title: '  Pay rent ', dueDate: localDay(0), labels: ['home'] } });
+  assert.ok(!added.rejected, added.message);
+  const keys = ['id', 'projectId', 'title', 'description', 'priority', 'dueDate', 'labels', 'completedAt',
+    'createdAt', 'updatedAt', 'parentId', 'sectionId', 'recurrence', 'remindAt', 'seriesId', 'startDate'];
+  assert.deepEqual(Object.keys(added.value), keys, 'every key, in order');
+  assert.match(added.value.id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  assert.equal(added.value.title, 'Pay rent');
+  assert.equal(added.value.projectId, 'inbox');
+  assert.equal(added.value.priority, 4);
+  assert.deepEqual(added.value.labels, ['home']);
+  assert.equal(added.value.completedAt, null);
+  const listed = await wd.invoke('list_tasks', {});
+  assert.deepEqual(listed.value.map((t) => t.id), [added.value.id]);
+  assert.deepEqual(listed.value[0], added.value);
+});
+
+test('WebDriver: unknown commands and bad arguments reject with an Error carrying a message', async () => {
+  const { wd } = await session();
+  const cases = [
+    [['no_such_command', {}], /^unknown command: no_such_command$/],
+    [['add_task', {}], /^invalid arguments for command add_task: /],
+    [['add_task', [1, 2]], /^invalid arguments for command add_task: expected a JSON object$/],
+    [['add_task', { input: { title: '   ' } }], /^title is required$/],
+    [['open_url', { url: 'file:///etc/passwd' }], /^only web, mail and telephone addresses can be opened$/],
+  ];
+  for (const [[command, args], message] of cases) {
+    const r = await wd.invoke(command, args);
+    assert.equal(r.rejected, true, `${command} should reject`);
+    assert.equal(r.isError, true);
+    assert.match(r.message, message);
+  }
+  // A value JSON cannot carry rejects at once instead of hanging.
+  const r = await wd.exec(`try { await window.__VANTLE_HOST__.invoke('list_tasks', { n: 1n }); return 'resolved'; }
+                           catch (e) { return e instanceof TypeError; }`);
+  assert.equal(r, true);
+});
+
+test('WebDriver: the marker object is frozen and cannot be replaced', async () => {
+  const { wd } = await session();
+  const r = await wd.exec(`
+    const host = window.__VANTLE_HOST__;
+    try { window.__VANTLE_HOST__ = {}; } catch {}
+    try { host.invoke = () => 'hijacked'; } catch {}
+    return { frozen: Object.isFrozen(host), same: window.__VANTLE_HOST__ === host,
+             invokeIntact: host.invoke('list_tasks', {}) instanceof Promise,
+             keys: Object.keys(host).sort() };`);
+  assert.deepEqual(r, { frozen: true, same: true, invokeIntact: true, keys: ['invoke', 'listen'] });
+});
+
+test('WebDriver: every response carries the content security policy and an inline script is blocked', async () => {
+  const { wd } = await session();
+  const r = await wd.exec(`
+    const violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+    const s = document.createElement('script');
+    s.textContent = 'window.__inlineRan = true;';
+    document.head.appendChild(s);
+    await new Promise((ok) => setTimeout(ok, 200));
+    const headers = [];
+    for (const path of ['/index.html', '/no-such-file.js']) {
+      const res = await fetch(path);
+      headers.push([res.status, res.headers.get('content-security-policy')]);
+    }
+    return { ran: window.__inlineRan === true, violations, headers };`);
+  assert.equal(r.ran, false, 'the inline script must not run');
+  assert.ok(r.violations.some((v) => v.startsWith('script-src')), JSON.stringify(r.violations));
+  const policy = "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; " +
+    "img-src 'self' data: blob: http: https:; connect-src 'self' ipc: http://ipc.localhost http: https:";
+  assert.deepEqual(r.headers, [[200, policy], [404, policy]]);
+});
+
+test('WebDriver: a page script navigating to another origin stays on app://vantle', async () => {
+  const { wd, home } = await session();
+  const before = await wd.url();
+  for (const target of ['https://example.org/', 'app://other/index.html', 'file:///etc/passwd']) {
+    await wd.exec(`location.href = arguments[0];`, [target]);
+    await sleep(400);
+    assert.equal(await wd.url(), before, target);
+  }
+  assert.equal(await wd.exec(`return typeof window.__VANTLE_HOST__.invoke;`), 'function');
+  // A script's attempt opens nothing outside either.
+  assert.ok(!existsSync(home.opened) || !readFileSync(home.opened, 'utf8').includes('example.org/\n'));
+});
+
+test('WebDriver: a link opening a new window goes to the system browser; no second window', async () => {
+  const { wd, home, pid } = await session();
+  await wd.exec(`
+    for (const [id, href, target] of [['ext', 'https://example.org/blank', '_blank'], ['mail', 'mailto:someone@example.org', '_blank']]) {
+      const a = document.createElement('a');
+      a.id = id; a.href = href; a.target = target; a.textContent = id;
+      a.style = 'position:fixed;left:200px;top:' + (id === 'ext' ? 200 : 260) + 'px;z-index:99999;font-size:30px;background:#fff';
+      document.body.appendChild(a);
+    }`);
+  await wd.click(await wd.find('#ext'));
+  await wd.click(await wd.find('#mail'));
+  const opened = await waitFor('the stand-in browser', () =>
+    existsSync(home.opened) && readFileSync(home.opened, 'utf8').split('\n').filter(Boolean).length >= 2 &&
+    readFileSync(home.opened, 'utf8'));
+  assert.deepEqual(opened.split('\n').filter(Boolean).sort(), ['https://example.org/blank', 'mailto:someone@example.org']);
+  assert.match(await wd.url(), /^app:\/\/vantle\//);
+  assert.equal((await visibleWindows(pid)).length, 1);
+});
+
+test('WebDriver: set_due_count 7 then null changes the tray title', async () => {
+  const { wd, pid } = await session();
+  const bus = await busNameOf(pid);
+  const title = () => trayProperty(bus, 'Title');
+  const storeCount = (await wd.invoke('list_tasks', {})).value.filter(
+    (t) => t.completedAt === null && t.dueDate !== null && t.dueDate <= localDay(0)).length;
+  assert.equal(await title(), storeCount ? `Vantle · ${storeCount} due` : 'Vantle · all clear');
+  assert.equal((await wd.invoke('set_due_count', { count: 7 })).value, null);
+  assert.equal(await title(), 'Vantle · 7 due');
+  assert.equal(await trayProperty(bus, 'XAyatanaLabel'), '7');
+  await wd.invoke('add_task', { input: { title: 'another due today', dueDate: localDay(0) } });
+  assert.equal(await title(), 'Vantle · 7 due', 'a local task does not change an override');
+  await wd.invoke('set_due_count', { count: null });
+  assert.equal(await title(), `Vantle · ${storeCount + 1} due`);
+});
+
+test('WebDriver: Ctrl+Alt+A shows the hidden window and the page receives "quick-add"', async () => {
+  const { wd, pid } = await session();
+  await wd.exec(`window.__quickAdds = []; window.__VANTLE_HOST__.listen('quick-add', (p) => window.__quickAdds.push(p)); return true;`);
+  await wd.invoke('window_hide', {});
+  await waitFor('the window hidden', () => visibleWindows(pid).then((w) => w.length === 0));
+  await run('xdotool', ['key', 'ctrl+alt+a']);
+  await waitFor('the window shown', () => visibleWindows(pid).then((w) => w.length === 1));
+  const got = await waitFor('the event', () => wd.exec(`return window.__quickAdds.length ? window.__quickAdds : null;`));
+  assert.deepEqual(got, [null]);
+});
+
+test('WebDriver: tray "Quick Add" shows the window and emits "quick-add"; "Open My day" emits nothing', async () => {
+  const { wd, pid } = await session();
+  const bus = await busNameOf(pid);
+  await wd.exec(`window.__quickAdds = []; window.__VANTLE_HOST__.listen('quick-add', (p) => window.__quickAdds.push(p)); return true;`);
+  await wd.invoke('window_hide', {});
+  await waitFor('the window hidden', () => visibleWindows(pid).then((w) => w.length === 0));
+  await clickTrayItem(bus, 'Quick Add\tCtrl+Alt+A');
+  await waitFor('the window shown', () => visibleWindows(pid).then((w) => w.length === 1));
+  await waitFor('the event', () => wd.exec(`return window.__quickAdds.length === 1;`));
+  await wd.invoke('window_hide', {});
+  await waitFor('the window hidden', () => visibleWindows(pid).then((w) => w.length === 0));
+  await clickTrayItem(bus, 'Open My day');
+  await waitFor('the window shown', () => visibleWindows(pid).then((w) => w.length === 1));
+  await sleep(300);
+  assert.equal(await wd.exec(`return window.__quickAdds.length;`), 1);
+});
+
+test('WebDriver: a notification raised by the page reaches the notification service', async () => {
+  const { wd, notifyd } = await session();
+  const r = await wd.exec(`
+    const permission = [Notification.permission, await Notification.requestPermission()];
+    const n = new Notification('Task due', { body: 'Write the weekly report' });
+    const shown = await new Promise((ok) => { n.onshow = () => ok('show'); n.onerror = () => ok('error'); });
+    return { permission, shown };`);
+  assert.deepEqual(r, { permission: ['granted', 'granted'], shown: 'show' });
+  await waitFor('the notification', () => notifyd.out.stdout.includes('NOTIFY Task due\tWrite the weekly report\tVantle'));
+});
+
+test('WebDriver: autostart commands write, query and remove the entry (nothing enables it by itself)', async () => {
+  const { wd, home } = await session();
+  const entry = join(home.dirs.XDG_CONFIG_HOME, 'autostart', 'app.vantle.windows.desktop');
+  assert.equal(existsSync(entry), false, 'not enabled by the program');
+  assert.equal((await wd.invoke('autostart_is_enabled', {})).value, false);
+  assert.equal((await wd.invoke('autostart_enable', {})).value, null);
+  assert.match(readFileSync(entry, 'utf8'), /^Exec=\S*vantle --hidden$/m);
+  assert.equal((await wd.invoke('autostart_is_enabled', {})).value, true);
+  await wd.invoke('autostart_disable', {});
+  assert.equal(existsSync(entry), false);
+  assert.equal((await wd.invoke('autostart_is_enabled', {})).value, false);
+});
+
+test('WebDriver: screenshot of the running window', async () => {
+  const { wd } = await session();
+  await wd.exec(`window.__VANTLE_HOST__.invoke('window_hide', {}); return true;`);
+  await wd.invoke('set_due_count', { count: null });
+  // Bring the window back the way a user would, then let the page settle.
+  await run('xdotool', ['key', 'ctrl+alt+a']);
+  await sleep(1000);
+  writeFileSync(join(outDir, 'webdriver.png'), await wd.screenshot());
+});
+
+// ---------------------------------------------------------------- runner
+
+let passed = 0;
+let failed = 0;
+for (const t of tests) {
+  if (filter && !t.name.includes(filter)) continue;
+  const t0 = Date.now();
+  try {
+    await t.fn();
+    passed++;
+    console.log(`ok   - ${t.name} (${Date.now() - t0} ms)`);
+  } catch (e) {
+    failed++;
+    console.log(`FAIL - ${t.name}\n       ${String(e && e.stack || e).split('\n').slice(0, 4).join('\n       ')}`);
+  }
+  // Each test's own programs stop here; the shared WebDriver session stays for the next one.
+  while (cleanups.length) await cleanups.pop()();
+}
+while (sessionCleanups.length) await sessionCleanups.pop()();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
