@@ -67,3 +67,128 @@ export function addMonths(day: DayKey, n: number): DayKey {
   const month = (total % 12) + 1;
   return `${pad(year, 4)}-${pad(month)}-${pad(Math.min(d, daysInMonth(year, month)))}`;
 }
+
+const DAY_MS = 86_400_000;
+
+/** The day key n days after today, as words: "Today", "Tomorrow", a weekday or a short date. */
+export function dayLabel(day: DayKey, today: DayKey): string {
+  const diff = daysBetween(today, day);
+  if (diff === 0) return 'Today';
+  if (diff === 1) return 'Tomorrow';
+  if (diff === -1) return 'Yesterday';
+  const date = parseDay(day);
+  if (Number.isNaN(date.getTime())) return day;
+  if (diff >= 2 && diff <= 6) return date.toLocaleDateString(undefined, { weekday: 'long' });
+  return date.toLocaleDateString(undefined, { day: 'numeric', month: 'short' });
+}
+
+/** "Today", "Tomorrow", "In 3 weeks", "2 months ago". */
+export function relativeDayText(day: DayKey, today: DayKey): string {
+  const d = Math.round((parseDay(day).getTime() - parseDay(today).getTime()) / DAY_MS);
+  if (Number.isNaN(d)) return '';
+  if (d === 0) return 'Today';
+  if (d === 1) return 'Tomorrow';
+  const n = Math.abs(d);
+  const [count, unit] =
+    n < 14
+      ? [n, 'day']
+      : n < 60
+        ? [Math.round(n / 7), 'week']
+        : n < 730
+          ? [Math.round(n / 30.4), 'month']
+          : [Math.round(n / 365), 'year'];
+  const text = `${count} ${unit}${count === 1 ? '' : 's'}`;
+  return d > 0 ? `In ${text}` : `${text} ago`;
+}
+
+const TIME_RE = /^(\d{1,2})(?:[:.h]?(\d{2}))?(am|pm|a|p)?$/;
+
+/** Reads a typed time ("9:30", "930", "6pm", "noon", "17h15") as HH:MM, or undefined. */
+export function parseTimeOfDay(text: string): string | undefined {
+  const source = text.replace(/\s+/g, '').toLowerCase();
+  if (source === 'noon') return '12:00';
+  if (source === 'midnight') return '00:00';
+  const m = TIME_RE.exec(source);
+  if (!m) return undefined;
+  let hour = Number(m[1]);
+  const minute = m[2] === undefined ? 0 : Number(m[2]);
+  if (minute > 59) return undefined;
+  const suffix = m[3]?.[0];
+  if (suffix) {
+    if (hour < 1 || hour > 12) return undefined;
+    if (suffix === 'p' && hour !== 12) hour += 12;
+    if (suffix === 'a' && hour === 12) hour = 0;
+  } else if (hour > 23) {
+    return undefined;
+  }
+  return `${pad(hour)}:${pad(minute)}`;
+}
+
+/** The local date-time of a day at a time of day (HH:MM). */
+export function atTime(day: DayKey, time: string): Date {
+  const parts = dayParts(day);
+  const t = /^(\d{2}):(\d{2})$/.exec(time);
+  if (!parts || !t) return new Date(NaN);
+  return new Date(parts[0], parts[1] - 1, parts[2], Number(t[1]), Number(t[2]));
+}
+
+/** A moment's local time of day, HH:MM. */
+export function timeOfDay(moment: Date): string {
+  return `${pad(moment.getHours())}:${pad(moment.getMinutes())}`;
+}
+
+/** A time of day (HH:MM) in the local short format, e.g. "5:30 PM" or "17:30". */
+export function formatTime(time: string): string {
+  const date = atTime('2000-01-01', time);
+  if (Number.isNaN(date.getTime())) return time;
+  return date.toLocaleTimeString(undefined, { hour: 'numeric', minute: '2-digit' });
+}
+
+/** The computer's IANA time-zone name, or undefined when the platform gives none. */
+export function systemZone(): string | undefined {
+  try {
+    const zone = Intl.DateTimeFormat().resolvedOptions().timeZone;
+    return zone || undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The offset of a time zone at an instant, in milliseconds (wall clock read as UTC minus the instant). */
+export function zoneOffset(zone: string, instant: number): number {
+  const parts = new Intl.DateTimeFormat('en-US', {
+    timeZone: zone,
+    hourCycle: 'h23',
+    year: 'numeric',
+    month: '2-digit',
+    day: '2-digit',
+    hour: '2-digit',
+    minute: '2-digit',
+    second: '2-digit',
+  }).formatToParts(new Date(instant));
+  const get = (type: string) => Number(parts.find((p) => p.type === type)?.value ?? 0);
+  const wall = Date.UTC(
+    get('year'),
+    get('month') - 1,
+    get('day'),
+    get('hour'),
+    get('minute'),
+    get('second'),
+  );
+  return wall - Math.floor(instant / 1000) * 1000;
+}
+
+/**
+ * The instant at which a wall-clock time falls on a day in a named zone. Two rounds
+ * of the offset land on the right side of a daylight-saving change. An unknown zone
+ * throws a RangeError.
+ */
+export function zonedInstant(day: DayKey, time: string, zone: string): Date {
+  const parts = dayParts(day);
+  const t = /^(\d{2}):(\d{2})$/.exec(time);
+  if (!parts || !t) return new Date(NaN);
+  const wall = Date.UTC(parts[0], parts[1] - 1, parts[2], Number(t[1]), Number(t[2]));
+  let moment = wall - zoneOffset(zone, wall);
+  moment = wall - zoneOffset(zone, moment);
+  return new Date(moment);
+}

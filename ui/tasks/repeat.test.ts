@@ -5,6 +5,8 @@ import {
   nextOccurrence,
   parseRule,
   reminderAt,
+  ruleShortText,
+  ruleText,
   serializeRule,
   shiftReminder,
 } from './repeat';
@@ -119,5 +121,32 @@ describe('day arithmetic', () => {
     expect(addDays('2028-03-01', -1)).toBe('2028-02-29');
     expect(addMonths('2030-01-31', 1)).toBe('2030-02-28');
     expect(addMonths('2030-11-15', 3)).toBe('2031-02-15');
+  });
+});
+
+describe('rule texts', () => {
+  it.each([
+    ['daily', 'Every day', 'day'],
+    ['FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH', 'Every 2 weeks on Mon, Thu', '2w Mon, Thu'],
+    ['FREQ=WEEKLY;BYDAY=SA,SU', 'Every weekend day', 'weekend day'],
+    ['weekdays', 'Every weekday', 'weekday'],
+    ['FREQ=DAILY;AT=18:30;TZ=Europe/Berlin', 'Every day at 6:30pm', 'day'],
+    ['FREQ=MONTHLY;INTERVAL=3;AT=00:00', 'Every 3 months at 12am', '3 months'],
+    ['FREQ=YEARLY;AT=12:00;COUNT=2', 'Every year at 12pm · 2 left', 'year'],
+    ['biweekly', 'Every 2 weeks', '2 weeks'],
+    ['FREQ=DAILY;', 'Repeats', ''],
+    ['FREQ=DAILY;FREQ=WEEKLY', 'Repeats', ''],
+    ['', "Doesn't repeat", ''],
+  ])('%j reads %j, short %j', (text, long, short) => {
+    expect(ruleText(text)).toBe(long);
+    expect(ruleShortText(text)).toBe(short);
+  });
+
+  it('shows the end date in the local short form', () => {
+    const shown = new Date(2027, 0, 31).toLocaleDateString(undefined, {
+      month: 'short',
+      day: 'numeric',
+    });
+    expect(ruleText('FREQ=DAILY;UNTIL=2027-01-31')).toBe(`Every day · until ${shown}`);
   });
 });

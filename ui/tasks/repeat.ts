@@ -2,7 +2,15 @@
 // `recurrence`. The native core has its own engine for the same text; the back ends
 // that run in the interface use these functions when a repeating task is completed.
 import type { DayKey, Instant } from '../data/records';
-import { addDays, addMonths, dayParts, daysBetween, weekday } from './dates';
+import {
+  addDays,
+  addMonths,
+  dayParts,
+  daysBetween,
+  parseDay,
+  weekday,
+  zonedInstant,
+} from './dates';
 
 export type Freq = 'DAILY' | 'WEEKLY' | 'MONTHLY' | 'YEARLY';
 
@@ -189,30 +197,6 @@ export function completeRepeat(
   return { dueDate: next, rule: written };
 }
 
-/** The offset of a time zone at an instant, in milliseconds (wall clock read as UTC minus the instant). */
-function zoneOffset(tz: string, instant: number): number {
-  const parts = new Intl.DateTimeFormat('en-US', {
-    timeZone: tz,
-    hourCycle: 'h23',
-    year: 'numeric',
-    month: '2-digit',
-    day: '2-digit',
-    hour: '2-digit',
-    minute: '2-digit',
-    second: '2-digit',
-  }).formatToParts(new Date(instant));
-  const get = (type: string) => Number(parts.find((p) => p.type === type)?.value ?? 0);
-  const wall = Date.UTC(
-    get('year'),
-    get('month') - 1,
-    get('day'),
-    get('hour'),
-    get('minute'),
-    get('second'),
-  );
-  return wall - Math.floor(instant / 1000) * 1000;
-}
-
 /** The reminder instant of a rule on a day, or undefined when the rule has no time. */
 export function reminderAt(text: string | null | undefined, day: DayKey): Instant | undefined {
   const rule = parseRule(text);
@@ -222,10 +206,7 @@ export function reminderAt(text: string | null | undefined, day: DayKey): Instan
   const [hh, mm] = rule.at.split(':').map(Number) as [number, number];
   if (rule.tz) {
     try {
-      const wall = Date.UTC(y, m - 1, d, hh, mm);
-      let moment = wall - zoneOffset(rule.tz, wall);
-      moment = wall - zoneOffset(rule.tz, moment);
-      return new Date(moment).toISOString();
+      return zonedInstant(day, rule.at, rule.tz).toISOString();
     } catch {
       // An unknown zone name: fall back to the computer's own zone.
     }
@@ -251,4 +232,72 @@ export function shiftReminder(
   if (Number.isNaN(moved.getTime()) || Number.isNaN(shift)) return null;
   moved.setDate(moved.getDate() + shift);
   return moved.toISOString();
+}
+
+const SHORT_DAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+const UNIT_WORDS: Readonly<Record<Freq, string>> = {
+  DAILY: 'day',
+  WEEKLY: 'week',
+  MONTHLY: 'month',
+  YEARLY: 'year',
+};
+
+/** Menu labels of the six presets, in menu order. */
+export const PRESET_LABELS: readonly (readonly [string, string])[] = [
+  ['daily', 'Every day'],
+  ['weekdays', 'Every weekday'],
+  ['weekly', 'Every week'],
+  ['biweekly', 'Every 2 weeks'],
+  ['monthly', 'Every month'],
+  ['yearly', 'Every year'],
+];
+
+function daysText(byDay: readonly number[]): string {
+  const set = [...byDay].sort((a, b) => mondayFirst(a) - mondayFirst(b));
+  const key = set.join(',');
+  if (key === '1,2,3,4,5') return 'weekday';
+  if (key === '6,0') return 'weekend day';
+  return set.map((d) => SHORT_DAYS[d]).join(', ');
+}
+
+function unitText(rule: RepeatRule): string {
+  const unit = UNIT_WORDS[rule.freq];
+  return rule.interval === 1 ? unit : `${rule.interval} ${unit}s`;
+}
+
+/** A time of day in the short 12-hour form of rule texts: "9am", "9:30am", "12pm". */
+export function twelveHour(time: string): string {
+  const [h, m] = time.split(':').map(Number) as [number, number];
+  const hour = h % 12 === 0 ? 12 : h % 12;
+  return `${hour}${m === 0 ? '' : `:${String(m).padStart(2, '0')}`}${h < 12 ? 'am' : 'pm'}`;
+}
+
+/** The long description of a repeat text: "Every 2 weeks on Mon, Thu at 9am · 3 left". */
+export function ruleText(text: string | null | undefined): string {
+  const rule = parseRule(text);
+  if (!rule) return text && text.trim() !== '' ? 'Repeats' : "Doesn't repeat";
+  let out =
+    rule.byDay.length > 0
+      ? `Every ${rule.interval > 1 ? `${rule.interval} weeks on ` : ''}${daysText(rule.byDay)}`
+      : `Every ${unitText(rule)}`;
+  if (rule.at) out += ` at ${twelveHour(rule.at)}`;
+  if (rule.until) {
+    const date = parseDay(rule.until);
+    const shown = Number.isNaN(date.getTime())
+      ? rule.until
+      : date.toLocaleDateString(undefined, { month: 'short', day: 'numeric' });
+    out += ` · until ${shown}`;
+  }
+  if (rule.count !== null) out += ` · ${rule.count} left`;
+  return out;
+}
+
+/** The short description for task rows ("day", "2 weeks", "2w Mon, Thu"); empty when invalid. */
+export function ruleShortText(text: string | null | undefined): string {
+  const rule = parseRule(text);
+  if (!rule) return '';
+  if (rule.byDay.length > 0) {
+    return `${rule.interval > 1 ? `${rule.interval}w ` : ''}${daysText(rule.byDay)}`;
+  }
+  return unitText(rule);
 }
