@@ -90,6 +90,8 @@ describe('parseQuickAdd edge cases', () => {
       { dueDate: '2026-12-21', recurrence: 'FREQ=WEEKLY;INTERVAL=2;BYDAY=MO' },
     ],
     ['x every day', { recurrence: 'daily' }],
+    // Days of an earlier weekly form do not carry into a later daily rule.
+    ['x every fri daily', { dueDate: '2026-12-14', recurrence: 'daily' }],
     ['x every 1 day', { recurrence: 'daily' }],
     ['x every 2 weeks', { recurrence: 'biweekly' }],
     ['x every weekend', { recurrence: 'FREQ=WEEKLY;BYDAY=SA,SU' }],

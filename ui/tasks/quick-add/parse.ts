@@ -385,6 +385,9 @@ export function parseQuickAdd(
   let recurrence: string | null = null;
   let remindAt: Instant | null = null;
   if (freq !== null) {
+    // A later "daily" or "monthly" leaves the days of an earlier "every mon" behind;
+    // days only belong to weekly rules, and the core refuses them elsewhere.
+    if (freq !== 'WEEKLY') byDay = [];
     if (due === null) {
       if (byDay.length === 1) {
         due = nextWeekday(today, byDay[0]!);
