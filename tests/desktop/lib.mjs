@@ -138,7 +138,8 @@ export async function busNameOf(pid) {
 // gdbus prints a string property as (<'text'>,); unquote it (it escapes only quotes and backslashes here).
 function unquote(text) {
   const m = text.match(/<'((?:[^'\\]|\\.)*)'>/) || text.match(/<"((?:[^"\\]|\\.)*)">/);
-  return m ? m[1].replace(/\\(.)/g, '$1') : null;
+  const escapes = { t: '\t', n: '\n', r: '\r' };
+  return m ? m[1].replace(/\\(.)/g, (_, c) => escapes[c] ?? c) : null;
 }
 
 export async function trayProperty(bus, name) {
@@ -160,7 +161,7 @@ export async function trayMenu(bus) {
       separator: m[2].includes("'type': <'separator'>"),
     }))
     .filter((i) => i.id !== 0)
-    .map((i) => ({ ...i, label: i.label === undefined ? null : unquote(i.label).replace(/\\t/g, '\t') }));
+    .map((i) => ({ ...i, label: i.label === undefined ? null : unquote(i.label) }));
   return { menuPath, items, layout };
 }
 

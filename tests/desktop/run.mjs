@@ -105,7 +105,8 @@ test('closing the window (WM close request) hides it and the program stays', asy
 test('"Quit Vantle" in the tray ends the program with code 0', async () => {
   const { app } = await launch();
   const bus = await trayOf(app);
-  await clickTrayItem(bus, 'Quit Vantle');
+  // The program may be gone before the menu's D-Bus answer reaches us.
+  await clickTrayItem(bus, 'Quit Vantle').catch((e) => assert.match(e.message, /NoReply|disconnected/));
   const { code, signal } = await app.exited;
   assert.equal(signal, null);
   assert.equal(code, 0);
@@ -254,14 +255,17 @@ test('WebDriver: every response carries the content security policy and an inlin
     const headers = [];
     for (const path of ['/index.html', '/no-such-file.js']) {
       const res = await fetch(path);
-      headers.push([res.status, res.headers.get('content-security-policy')]);
+      headers.push([res.status, res.headers.get('content-security-policy'), res.headers.get('content-type')]);
     }
     return { ran: window.__inlineRan === true, violations, headers };`);
   assert.equal(r.ran, false, 'the inline script must not run');
   assert.ok(r.violations.some((v) => v.startsWith('script-src')), JSON.stringify(r.violations));
   const policy = "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; " +
     "img-src 'self' data: blob: http: https:; connect-src 'self' ipc: http://ipc.localhost http: https:";
-  assert.deepEqual(r.headers, [[200, policy], [404, policy]]);
+  assert.deepEqual(r.headers, [[200, policy, 'text/html'], [404, policy, 'text/plain']]);
+  // The interface's stylesheet applied (served with its type; nosniff refuses it otherwise).
+  const styled = await wd.exec(`return [...document.styleSheets].every((s) => s.cssRules.length > 0);`);
+  assert.equal(styled, true);
 });
 
 test('WebDriver: a page script navigating to another origin stays on app://vantle', async () => {
@@ -387,7 +391,8 @@ for (const t of tests) {
     console.log(`ok   - ${t.name} (${Date.now() - t0} ms)`);
   } catch (e) {
     failed++;
-    console.log(`FAIL - ${t.name}\n       ${String(e && e.stack || e).split('\n').slice(0, 4).join('\n       ')}`);
+    const text = e instanceof Error ? `${e.message}\n${(e.stack || '').split('\n').find((l) => l.includes('run.mjs')) || ''}` : String(e);
+    console.log(`FAIL - ${t.name}\n       ${text.split('\n').slice(0, 30).join('\n       ')}`);
   }
   // Each test's own programs stop here; the shared WebDriver session stays for the next one.
   while (cleanups.length) await cleanups.pop()();

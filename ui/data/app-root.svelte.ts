@@ -37,6 +37,8 @@ export class AppRootState {
   settingsLoaded = $state(false);
   view = $state('home');
   openTaskId = $state<string | null>(null);
+  /** Tasks opened by id that are not among the loaded ones. */
+  extraTasks = $state<Task[]>([]);
   searchQuery = $state('');
   searchResults = $state<Task[] | undefined>(undefined);
   site = $state<SiteInfo | undefined>(undefined);
@@ -87,6 +89,18 @@ export class AppRootState {
   /** The view to show: one whose feature is off falls back to "home". */
   shownView = $derived.by(() =>
     viewAllowed(this.view, this.site?.features, this.settings, this.store) ? this.view : 'home',
+  );
+
+  /** The loaded tasks, then opened-by-id tasks not loaded. */
+  knownTasks = $derived([
+    ...this.tasks,
+    ...this.extraTasks.filter((extra) => !this.tasks.some((t) => t.id === extra.id)),
+  ]);
+
+  /** The task shown in the detail panel. */
+  shownTask = $derived(this.knownTasks.find((t) => t.id === this.openTaskId));
+  openSubtasks = $derived(
+    this.openTaskId ? this.knownTasks.filter((t) => t.parentId === this.openTaskId) : [],
   );
 
   searching = $derived(this.searchQuery.trim() !== '');
@@ -200,8 +214,19 @@ export class AppRootState {
     this.setSearch('');
   }
 
-  openTask(id: string): void {
-    this.openTaskId = id;
+  /** Opens a task by id, fetching it from the store when it is not loaded. */
+  async openTask(id: string): Promise<void> {
+    if (this.knownTasks.some((t) => t.id === id) || !this.store.getTask) {
+      this.openTaskId = id;
+      return;
+    }
+    try {
+      const task = await this.store.getTask(id);
+      this.extraTasks = [...this.extraTasks.filter((t) => t.id !== id), task];
+      this.openTaskId = id;
+    } catch {
+      this.report('That task is no longer available');
+    }
   }
 
   /** The start sequence; the returned function undoes what it set up. */
@@ -231,7 +256,7 @@ export class AppRootState {
     // The composer on My day arrives with the task views; until then the shortcut
     // brings the user to My day.
     stops.push(onQuickAdd(() => this.go('home')));
-    if (this.urlTask) this.openTask(this.urlTask);
+    if (this.urlTask) await this.openTask(this.urlTask);
     return () => {
       clearTimeout(this.searchTimer);
       for (const stop of stops) stop();

@@ -128,10 +128,25 @@ describe('start and views', () => {
   it('lets the address choose the view and open a task', async () => {
     const store = new BrowserStore('vantle-test');
     await store.saveSettings({ startView: 'settings' });
-    const { root } = setup(store, 'http://127.0.0.1/?view=home&task=t9');
+    const task = await store.addTask({ title: 'Linked' });
+    const { root } = setup(store, `http://127.0.0.1/?view=home&task=${task.id}`);
     await root.start(noQuickAdd);
     expect(root.view).toBe('home');
-    expect(root.openTaskId).toBe('t9');
+    expect(root.shownTask?.title).toBe('Linked');
+  });
+
+  it('fetches a task that is not loaded, and says so when it is gone', async () => {
+    const store = new BrowserStore('vantle-test');
+    const hidden = await store.addTask({ title: 'Elsewhere' });
+    const { root, reported } = setup(store);
+    vi.spyOn(store, 'listTasks').mockResolvedValue([]);
+    await root.start(noQuickAdd);
+    await root.openTask(hidden.id);
+    expect(root.shownTask?.title).toBe('Elsewhere');
+    expect(root.knownTasks).toHaveLength(1);
+    await root.openTask('gone');
+    expect(reported).toEqual(['That task is no longer available']);
+    expect(root.openTaskId).toBe(hidden.id);
   });
 
   it('falls back to home for a view whose feature is off', () => {
@@ -149,7 +164,7 @@ describe('start and views', () => {
 
   it('going to a view closes the open task and clears the search', () => {
     const { root } = setup();
-    root.openTask('t1');
+    root.openTaskId = 't1';
     root.setSearch('milk');
     root.go('settings');
     expect([root.view, root.openTaskId, root.searchQuery]).toEqual(['settings', null, '']);

@@ -153,7 +153,13 @@ public:
           m_autostart(g_get_user_config_dir(), executable_path("vantle")), m_notifier({}) {}
 
     // AppHost
-    void quit_app() override { gtk_main_quit(); }
+    // Leaves the loop once the current callback has answered (a tray host's D-Bus call, the page's call).
+    void quit_app() override {
+        g_idle_add(+[](gpointer) -> gboolean {
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+    }
     core::TrayIcon* tray_by_id(std::string_view id) override {
         return id == core::kTrayId && m_tray ? m_tray.get() : nullptr;
     }
@@ -262,6 +268,7 @@ void Application::create_window() {
                      nullptr);
 
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    gtk_widget_show(GTK_WIDGET(m_view));
 
     // Resizing from the edges of the frameless window: the view gets the pointer first.
     gtk_widget_add_events(GTK_WIDGET(m_view), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);

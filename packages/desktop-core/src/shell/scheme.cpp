@@ -18,12 +18,15 @@ void respond(WebKitURISchemeRequest* request, guint status, GBytes* body, std::s
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
     webkit_uri_scheme_response_set_status(response, status, nullptr);
     std::string content_type(type);
-    webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // The type goes into the headers as well: once headers are set, they are what the page sees, and
+    // with nosniff a stylesheet or script without its type is refused.
+    soup_message_headers_append(headers, "Content-Type", content_type.c_str());
     std::string csp(kContentSecurityPolicy);
     soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response, headers); // takes the headers
+    webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
