@@ -43,7 +43,7 @@ if (!vantleCmd) {
   describe('repeat engine against the core', () => {
     let core: CoreRun;
     beforeAll(() => {
-      core = openCore(vantleCmd);
+      core = openCore(vantleCmd!);
     });
     afterAll(() => core.close());
 
