@@ -1,4 +1,4 @@
-import { render, screen, within } from '@testing-library/svelte';
+import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import AppBootstrap from './AppBootstrap.svelte';
 import type { DesktopHost } from './host';
@@ -41,6 +41,28 @@ describe('AppBootstrap', () => {
     screen.getByRole('button', { name: 'Maximise' }).click();
     screen.getByRole('button', { name: 'Close' }).click();
     expect(calls.slice(-3)).toEqual(['window_minimize', 'window_toggle_maximize', 'window_hide']);
+  });
+
+  it('moves the window from the bar and maximises on a double click, not from controls', async () => {
+    const calls: string[] = [];
+    window.__VANTLE_HOST__ = {
+      invoke: async (cmd: string) => {
+        calls.push(cmd);
+        return cmd.startsWith('list_') ? [] : null;
+      },
+      listen: () => () => undefined,
+    };
+    render(AppBootstrap, { props });
+    const bar = screen.getByRole('presentation');
+    await fireEvent.mouseDown(bar, { button: 0, detail: 1 });
+    await fireEvent.mouseDown(bar, { button: 0, detail: 2 });
+    await fireEvent.mouseDown(screen.getByRole('button', { name: 'Settings' }), { detail: 1 });
+    await fireEvent.mouseDown(bar, { button: 2, detail: 1 });
+    expect(calls.filter((c) => c.startsWith('window_'))).toEqual([
+      'window_start_drag',
+      'window_toggle_maximize',
+    ]);
+    expect(screen.getByRole('button', { name: 'Restore' })).toBeTruthy();
   });
 
   it('opens links to other sites through the host, leaving others alone', async () => {
