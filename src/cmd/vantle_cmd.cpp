@@ -15,7 +15,7 @@ namespace {
 
 // No window and no tray: the due count has nowhere to show, and quitting is the end of the command anyway.
 class HeadlessHost final : public vantle::core::AppHost {
-  public:
+public:
     void quit_app() override {}
     vantle::core::TrayIcon* tray_by_id(std::string_view) override { return nullptr; }
 };

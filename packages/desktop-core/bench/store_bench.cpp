@@ -23,10 +23,18 @@ namespace {
 
 using namespace vantle::core;
 
-class NoHost final : public AppHost {
-  public:
+// The desktop program has a tray, so every write pays for the due-count refresh; measure that too.
+class BenchTray final : public TrayIcon {
+public:
+    void set_tooltip(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
+    void set_title(const std::optional<std::string>&) override {}
+};
+
+class BenchHost final : public AppHost {
+public:
     void quit_app() override {}
-    TrayIcon* tray_by_id(std::string_view) override { return nullptr; }
+    TrayIcon* tray_by_id(std::string_view) override { return &tray; }
+    BenchTray tray;
 };
 
 std::string day(int offset) {
@@ -50,7 +58,7 @@ struct Fixture {
     Paths paths;
     std::unique_ptr<Store> store;
     DueCountOverride due;
-    NoHost host;
+    BenchHost host;
     sqlite3* raw = nullptr; // a second connection for the baselines
 
     explicit Fixture(int tasks) {
@@ -375,13 +383,15 @@ void BM_due_count_baseline(benchmark::State& s) {
 
 // Keeps each result's time per iteration so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
-  public:
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
             if (!r.error_occurred) {
-                wall[r.benchmark_name()] = r.GetAdjustedRealTime();
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+                // Keyed without the iteration suffix, so bounded write benchmarks are found too.
+                std::string key = r.run_name.function_name + "/" + r.run_name.args;
+                wall[key] = r.GetAdjustedRealTime();
+                cpu[key] = r.GetAdjustedCPUTime();
             }
         }
     }

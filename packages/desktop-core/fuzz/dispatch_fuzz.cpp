@@ -14,7 +14,7 @@
 namespace {
 
 class FuzzHost final : public vantle::core::AppHost {
-  public:
+public:
     void quit_app() override {}
     vantle::core::TrayIcon* tray_by_id(std::string_view) override { return nullptr; }
 };

@@ -8,7 +8,7 @@ using std::unexpected;
 
 // Reads the fields of one input record; `fail` remembers the first problem.
 class Fields {
-  public:
+public:
     explicit Fields(const json& obj) : m_obj(obj) {}
 
     const std::optional<std::string>& failure() const { return m_failure; }
@@ -127,7 +127,7 @@ class Fields {
         return Clearable<std::string>::set(v->get<std::string>());
     }
 
-  private:
+private:
     const json& m_obj;
     std::optional<std::string> m_failure;
 };

@@ -18,7 +18,7 @@ namespace vantle::core::args {
 template <typename T> using Decoded = std::expected<T, std::string>;
 
 class Args {
-  public:
+public:
     Args(std::string_view command, const nlohmann::json& object) : m_command(command), m_object(object) {}
 
     Decoded<std::string> string(const char* key) const;
@@ -28,7 +28,7 @@ class Args {
     // Missing or null is nothing; otherwise an integer from 0 to 4294967295.
     Decoded<std::optional<std::uint32_t>> optional_count(const char* key) const;
 
-  private:
+private:
     std::string error(const char* key, std::string_view what) const;
 
     std::string_view m_command;

@@ -29,16 +29,16 @@ std::string due_tooltip_text(std::uint32_t n) {
 }
 
 void refresh_due_badge(Store& store, const DueCountOverride& due_override, AppHost& host) {
-    std::string today = today_local();
+    // Without a tray (headless runs) there is nowhere to show the count, so the query is skipped.
+    TrayIcon* tray = host.tray_by_id(kTrayId);
+    if (!tray) {
+        return;
+    }
     std::uint32_t n = 0;
     if (auto forced = due_override.get()) {
         n = *forced;
     } else {
-        n = count_due(store, today);
-    }
-    TrayIcon* tray = host.tray_by_id(kTrayId);
-    if (!tray) {
-        return;
+        n = count_due(store, today_local());
     }
     tray->set_tooltip(due_tooltip_text(n));
     tray->set_title(n > 0 ? std::optional<std::string>(std::to_string(n)) : std::nullopt);

@@ -20,22 +20,22 @@ inline constexpr const char* kTaskListOrder =
 inline constexpr const char* kProjectOrder = " ORDER BY is_inbox DESC, is_favorite DESC, name";
 
 class TaskReader {
-  public:
+public:
     explicit TaskReader(const sql::Statement& st);
     std::expected<Task, StoreError> read(const sql::Statement& st) const;
 
-  private:
+private:
     int m_id, m_project_id, m_title, m_description, m_priority, m_due_date, m_labels, m_completed_at,
         m_created_at, m_updated_at, m_parent_id, m_section_id, m_recurrence, m_remind_at, m_series_id,
         m_start_date;
 };
 
 class ProjectReader {
-  public:
+public:
     explicit ProjectReader(const sql::Statement& st);
     Project read(const sql::Statement& st) const;
 
-  private:
+private:
     int m_id, m_name, m_color, m_is_inbox, m_archived, m_is_favorite, m_description, m_icon;
 };
 

@@ -19,7 +19,7 @@ inline StoreError db_error(sqlite3* db) {
 }
 
 class Statement {
-  public:
+public:
     Statement(sqlite3* db, std::string_view text) {
         m_rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &m_stmt, nullptr);
     }
@@ -76,7 +76,7 @@ class Statement {
         return -1;
     }
 
-  private:
+private:
     sqlite3_stmt* m_stmt = nullptr;
     int m_rc;
 };
@@ -95,7 +95,7 @@ inline std::expected<void, StoreError> exec(sqlite3* db, std::string_view text) 
 
 // A transaction that rolls back unless committed, so a failed multi-statement write leaves nothing behind.
 class Transaction {
-  public:
+public:
     explicit Transaction(sqlite3* db) : m_db(db) { m_began = exec(db, "BEGIN IMMEDIATE"); }
     ~Transaction() {
         if (m_began && !m_done) {
@@ -114,7 +114,7 @@ class Transaction {
         return r;
     }
 
-  private:
+private:
     sqlite3* m_db;
     std::expected<void, StoreError> m_began;
     bool m_done = false;

@@ -26,7 +26,7 @@ std::string day_offset(int days) {
 }
 
 class Commands : public CoreFixture {
-  protected:
+protected:
     // The whole visible state, to check that a refused call changed nothing.
     std::string snapshot() {
         return ok("list_tasks").dump() + ok("list_projects").dump() + ok("list_archived_projects").dump() +

@@ -32,7 +32,7 @@ int rounds() {
 }
 
 class NoHost final : public core::AppHost {
-  public:
+public:
     void quit_app() override {}
     core::TrayIcon* tray_by_id(std::string_view) override { return nullptr; }
 };

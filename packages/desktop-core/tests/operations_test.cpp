@@ -16,7 +16,7 @@ std::vector<std::string> titles(const Json& list) {
 }
 
 class Operations : public CoreFixture {
-  protected:
+protected:
     std::string project(const std::string& name) {
         return ok("add_project", {{"name", name}, {"color", "#fff"}})["id"];
     }

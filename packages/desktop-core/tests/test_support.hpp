@@ -17,7 +17,7 @@ namespace vantle::test {
 
 // A fresh folder under /tmp, removed with its contents at the end of the test.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "vantle-test-XXXXXX").string();
         char* made = mkdtemp(tmpl.data());
@@ -34,13 +34,13 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return m_path; }
 
-  private:
+private:
     std::filesystem::path m_path;
 };
 
 // Records what the core asks of the window host.
 class RecordingTray final : public core::TrayIcon {
-  public:
+public:
     void set_tooltip(const std::string& text) override { tooltip = text; }
     void set_title(const std::optional<std::string>& t) override { title = t; }
     std::string tooltip;
@@ -48,7 +48,7 @@ class RecordingTray final : public core::TrayIcon {
 };
 
 class RecordingHost final : public core::AppHost {
-  public:
+public:
     void quit_app() override { ++quit_requests; }
     core::TrayIcon* tray_by_id(std::string_view id) override { return id == core::kTrayId ? &tray : nullptr; }
     RecordingTray tray;
@@ -57,7 +57,7 @@ class RecordingHost final : public core::AppHost {
 
 // A store in a temp folder with the command context around it.
 class CoreFixture : public ::testing::Test {
-  protected:
+protected:
     CoreFixture() {
         paths.roaming = dir.path();
         auto opened = core::open_store(paths);

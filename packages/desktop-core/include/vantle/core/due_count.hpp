@@ -13,7 +13,7 @@ namespace vantle::core {
 
 // A count set by the interface (account mode) that the tray shows instead of the store's own.
 class DueCountOverride {
-  public:
+public:
     void set(std::optional<std::uint32_t> count) {
         std::lock_guard guard(m_mutex);
         m_count = count;
@@ -23,7 +23,7 @@ class DueCountOverride {
         return m_count;
     }
 
-  private:
+private:
     mutable std::mutex m_mutex;
     std::optional<std::uint32_t> m_count;
 };

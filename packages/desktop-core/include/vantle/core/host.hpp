@@ -8,7 +8,7 @@ namespace vantle::core {
 
 // The tray icon as the core sees it. The desktop shell maps these onto the platform's indicator.
 class TrayIcon {
-  public:
+public:
     virtual ~TrayIcon() = default;
     virtual void set_tooltip(const std::string& text) = 0;
     // nullopt removes the title.
@@ -20,7 +20,7 @@ inline constexpr std::string_view kTrayId = "vantle-tray";
 // What the commands need from the window host. The desktop shell implements it; headless callers
 // (vantle-cmd, tests) use a host without a window.
 class AppHost {
-  public:
+public:
     virtual ~AppHost() = default;
     // Asks the host to exit the application with code 0.
     virtual void quit_app() = 0;

@@ -17,7 +17,7 @@ inline constexpr int kSchemaVersion = 6;
 // The one open connection to the store file, guarded by one lock. Every database access takes the lock
 // for its duration.
 class Store {
-  public:
+public:
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -31,7 +31,7 @@ class Store {
         return f(m_db);
     }
 
-  private:
+private:
     explicit Store(sqlite3* db) : m_db(db) {}
 
     sqlite3* m_db;
