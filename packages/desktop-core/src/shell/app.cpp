@@ -401,6 +401,7 @@ int run(int argc, char** argv) {
         return fail(role.error());
     }
     if (*role == SingleInstance::Role::Forwarded) {
+        marks.mark("forwarded");
         return 0;
     }
 
