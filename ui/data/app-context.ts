@@ -1,8 +1,14 @@
 // The services every view below AppRoot receives.
 import { getContext, setContext } from 'svelte';
+import { captureSteps } from './actions/capture';
+import { liveFeedback } from './actions/feedback';
+import { RootActions, type CaptureSteps } from './actions/root-actions';
+import { silentPlayer, type SoundPlayer } from './actions/sounds';
+import type { TaskTemplate } from './actions/templates';
 import type { AppRootState } from './app-root.svelte';
 import type { ConfirmState } from './confirm.svelte';
-import type { Project, Task, TaskPatch } from './records';
+import type { Project, Task } from './records';
+import { toastError, type Reporter } from './report';
 import type { Settings } from './settings';
 import { LOCAL_TARGET, SERVER_TARGET, shrinkPicture } from './shrink-picture';
 import { featureOn } from './store';
@@ -25,12 +31,17 @@ export interface AppContext {
   readonly order: {
     readonly mode: 'priority' | 'manual';
     set(mode: 'priority' | 'manual'): void;
+    /** Moves a task of an ordered list to a target index (manual order). */
+    move(list: readonly Task[], taskId: string, target: number): Promise<void>;
   };
   readonly selection: Selection;
-  readonly actions: {
-    open(task: Task): void;
-    update(task: Task, patch: TaskPatch): Promise<Task | undefined>;
-  };
+  /** Every change a view asks for, with its messages, sounds and celebrations. */
+  readonly actions: RootActions;
+  /** Task templates offered to the composer; none when the site switched them off. */
+  readonly templates: TaskTemplate[];
+  applyTemplate: RootActions['applyTemplate'];
+  /** Plays the named sounds; silent until a device player is installed. */
+  readonly sounds: SoundPlayer;
   confirm(
     title: string,
     description: string,
@@ -39,7 +50,8 @@ export interface AppContext {
   ): Promise<boolean>;
   /** Server paths ("/v1/…") made absolute on the current server; other addresses unchanged. */
   imageSrc(address: string): string;
-  setSettings(patch: Partial<Settings>): Promise<void>;
+  /** Changes some settings keys; false when they could not be stored (already reported). */
+  setSettings(patch: Partial<Settings>): Promise<boolean>;
   /** Present only when the store can take pictures and the site allows uploads. */
   readonly images?: {
     upload(picture: Blob): Promise<string>;
@@ -59,12 +71,28 @@ export function appContext(): AppContext {
   return ctx;
 }
 
+export interface AppServices {
+  capture?: CaptureSteps;
+  sounds?: SoundPlayer;
+  report?: Reporter;
+}
+
 export function createAppContext(
   root: AppRootState,
   clock: TodayClock,
   confirm: ConfirmState,
   selected: Set<string>,
+  services: AppServices = {},
 ): AppContext {
+  const sounds = services.sounds ?? silentPlayer;
+  const actions = new RootActions({
+    root,
+    feedback: liveFeedback(() => sounds, services.report ?? toastError),
+    confirm: (title, description, confirmLabel, destructive) =>
+      confirm.ask(title, description, confirmLabel, destructive),
+    capture: services.capture ?? captureSteps(root),
+    clearSelection: () => selected.clear(),
+  });
   const imageSrc = (address: string) =>
     address.startsWith('/v1/') ? (root.store.assetUrl?.(address) ?? address) : address;
   return {
@@ -88,6 +116,7 @@ export function createAppContext(
         return root.settings.taskOrder === 'manual' ? 'manual' : 'priority';
       },
       set: (mode) => void root.setSettings({ taskOrder: mode }),
+      move: (list, taskId, target) => actions.move(list, taskId, target),
     },
     selection: {
       get active() {
@@ -99,10 +128,12 @@ export function createAppContext(
         else selected.add(id);
       },
     },
-    actions: {
-      open: (task) => root.openTask(task.id),
-      update: (task, patch) => root.update(task, patch),
+    actions,
+    get templates() {
+      return actions.templates;
     },
+    applyTemplate: (template, options) => actions.applyTemplate(template, options),
+    sounds,
     confirm: (title, description, confirmLabel, destructive) =>
       confirm.ask(title, description, confirmLabel, destructive),
     imageSrc,

@@ -32,6 +32,7 @@ export class AppRootState {
   sections = $state<Section[]>([]);
   goalBook = $state<GoalBook>({ goals: [], checks: [] });
   notes = $state<Note[]>([]);
+  archivedProjects = $state<Project[]>([]);
   loading = $state(true);
   settings = $state<Settings>(initialSettings());
   settingsLoaded = $state(false);
@@ -167,20 +168,34 @@ export class AppRootState {
     return this.change(() => this.store.updateTask(task.id, patch), { board: team });
   }
 
-  /** Replaces the settings (applied by AppRoot at once) and stores them where the store keeps settings. */
-  async saveSettings(next: Settings): Promise<void> {
+  /**
+   * Replaces the settings (applied by AppRoot at once) and stores them where the store
+   * keeps settings; false when storing them failed (already reported).
+   */
+  async saveSettings(next: Settings): Promise<boolean> {
     this.settings = next;
-    if (!this.store.saveSettings) return;
+    if (!this.store.saveSettings) return true;
     try {
       await this.store.saveSettings(next);
+      return true;
     } catch (err) {
       this.report(`Couldn't save settings: ${errorText(err)}`);
+      return false;
     }
   }
 
   /** Changes some settings keys. */
-  setSettings(patch: Partial<Settings>): Promise<void> {
+  setSettings(patch: Partial<Settings>): Promise<boolean> {
     return this.saveSettings({ ...this.settings, ...patch });
+  }
+
+  /** Reloads the archived projects; a failure keeps the loaded list. */
+  async reloadArchived(): Promise<void> {
+    try {
+      this.archivedProjects = await this.store.listArchivedProjects();
+    } catch {
+      // The previous list stays until the next successful reload.
+    }
   }
 
   /** Applies the current settings to the page; AppRoot calls this whenever they change. */

@@ -123,6 +123,14 @@ std::expected<std::unique_ptr<Store>, StoreError> Store::open(const std::filesys
     if (auto r = migrate(raw); !r) {
         return std::unexpected(r.error());
     }
+    // The due count runs after every write; with only task_due it visits every dated row's table entry,
+    // which costs hundreds of milliseconds at 100,000 tasks. This index answers it from the index alone.
+    // It is not a numbered migration, so the file stays at the shared schema version.
+    if (auto r = sql::exec(raw, "CREATE INDEX IF NOT EXISTS task_open_due ON task(due_date) "
+                                "WHERE deleted = 0 AND completed_at IS NULL");
+        !r) {
+        return std::unexpected(r.error());
+    }
     if (auto r = sql::exec(raw, "INSERT OR IGNORE INTO project (id, name, color, is_inbox, updated_at) "
                                 "VALUES ('inbox', 'Inbox', '#9aa3a8', 1, datetime('now'))");
         !r) {

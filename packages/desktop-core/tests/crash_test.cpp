@@ -106,6 +106,8 @@ TEST(CrashSafety, AcknowledgedStoreWritesSurviveSigkill) {
     core::Paths paths{dir.path()};
     std::mt19937 rng(20261215);
     std::set<std::string> expected; // every task whose add was acknowledged, over all rounds
+    // The file exists before the first kill, so every round can check it.
+    ASSERT_TRUE(core::open_store(paths));
     int total_acks = 0;
     for (int round = 0; round < rounds(); ++round) {
         std::string acked =

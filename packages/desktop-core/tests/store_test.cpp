@@ -18,12 +18,12 @@ struct RawDb {
         char* err = nullptr;
         ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
     }
-    std::string scalar(const std::string& sql) {
+    std::string scalar(const std::string& sql, int column = 0) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
         std::string out = "<none>";
         if (sqlite3_step(st) == SQLITE_ROW) {
-            auto* p = sqlite3_column_text(st, 0);
+            auto* p = sqlite3_column_text(st, column);
             out = p ? reinterpret_cast<const char*>(p) : "NULL";
         }
         sqlite3_finalize(st);
@@ -83,6 +83,13 @@ TEST(OpenStore, NewFileIsCurrentWithOnlyTheInbox) {
               "inbox|Inbox|#9aa3a8|1");
     // SQLite's own clock form: blank separator, no fraction, no zone letter.
     EXPECT_EQ(raw.scalar("SELECT length(updated_at) || substr(updated_at, 11, 1) FROM project"), "19 ");
+    // The due count is answered from its own partial index without touching the schema version.
+    EXPECT_NE(
+        raw.scalar("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM task WHERE deleted = 0 AND completed_at IS NULL "
+                   "AND due_date IS NOT NULL AND due_date <= '2025-01-01'",
+                   3)
+            .find("task_open_due"),
+        std::string::npos);
     for (const char* table : {"pending_op", "meta", "section"}) {
         EXPECT_EQ(raw.scalar(std::string("SELECT COUNT(*) FROM sqlite_master WHERE name = '") + table + "'"),
                   "1");
