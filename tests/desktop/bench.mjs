@@ -35,29 +35,46 @@ function memoryTree(rootPid) {
     }
   }
   const tree = new Set([rootPid]);
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
-    for (const [pid, ppid] of parent) if (tree.has(ppid) && !tree.has(pid)) tree.add(pid), (grew = true);
+    for (const [pid, ppid] of parent)
+      if (tree.has(ppid) && !tree.has(pid)) (tree.add(pid), (grew = true));
   }
   return [...tree].map((pid) => {
     const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
     const kb = (key) => Number((rollup.match(new RegExp(`^${key}:\\s+(\\d+)`, 'm')) || [])[1] || 0);
-    return { pid, name: readFileSync(`/proc/${pid}/comm`, 'utf8').trim(), rss: kb('Rss'), pss: kb('Pss') };
+    return {
+      pid,
+      name: readFileSync(`/proc/${pid}/comm`, 'utf8').trim(),
+      rss: kb('Rss'),
+      pss: kb('Pss'),
+    };
   });
 }
 
 console.log(`Vantle desktop benchmark (${P.vantle})`);
-console.log(`machine: ${readFileSync('/proc/loadavg', 'utf8').trim()} (load average; figures on a busy machine are slower)`);
+console.log(
+  `machine: ${readFileSync('/proc/loadavg', 'utf8').trim()} (load average; figures on a busy machine are slower)`,
+);
 
 // ---- start-up and memory
-const startup = { 'window-created': [], 'set-up-done': [], 'first-page-script': [], 'first-call': [] };
+const startup = {
+  'window-created': [],
+  'set-up-done': [],
+  'first-page-script': [],
+  'first-call': [],
+};
 const memory = [];
 const secondStart = [];
 const secondMain = [];
 const secondForwarded = [];
 for (let i = 0; i < RUNS; i++) {
   const home = freshHome();
-  const env = { ...home.env, VANTLE_STARTUP_MARKS: '1', VANTLE_T0_NS: String(process.hrtime.bigint()) };
+  const env = {
+    ...home.env,
+    VANTLE_STARTUP_MARKS: '1',
+    VANTLE_T0_NS: String(process.hrtime.bigint()),
+  };
   const app = start(P.vantle, [], env);
   await waitFor('the first call', () => /^vantle-mark first-call /m.test(app.out.stderr), 30000);
   const m = marks(app.out.stderr);
@@ -68,7 +85,11 @@ for (let i = 0; i < RUNS; i++) {
   await sleep(2000); // let the page settle before measuring memory
   memory.push(memoryTree(app.pid));
   const t0 = process.hrtime.bigint();
-  const second = start(P.vantle, [], { ...home.env, VANTLE_STARTUP_MARKS: '1', VANTLE_T0_NS: String(t0) });
+  const second = start(P.vantle, [], {
+    ...home.env,
+    VANTLE_STARTUP_MARKS: '1',
+    VANTLE_T0_NS: String(t0),
+  });
   await second.exited;
   secondStart.push(Number(process.hrtime.bigint() - t0) / 1e6);
   const sm = marks(second.out.stderr);
@@ -99,11 +120,28 @@ for (const run of memory) {
 }
 console.log('\nmemory 2 s after the first call (all processes of the program):');
 for (const [name, { rss, pss }] of byName) {
-  console.log(`  ${name.padEnd(18)} PSS ${median(pss).toFixed(1)} MB   RSS ${median(rss).toFixed(1)} MB`);
+  console.log(
+    `  ${name.padEnd(18)} PSS ${median(pss).toFixed(1)} MB   RSS ${median(rss).toFixed(1)} MB`,
+  );
 }
-const totals = memory.map((run) => run.reduce((a, p) => ({ rss: a.rss + p.rss / 1024, pss: a.pss + p.pss / 1024 }), { rss: 0, pss: 0 }));
-console.log(`  ${'total'.padEnd(18)} PSS ${fmt(totals.map((t) => t.pss), 'MB')}`);
-console.log(`  ${''.padEnd(18)} RSS ${fmt(totals.map((t) => t.rss), 'MB')}`);
+const totals = memory.map((run) =>
+  run.reduce((a, p) => ({ rss: a.rss + p.rss / 1024, pss: a.pss + p.pss / 1024 }), {
+    rss: 0,
+    pss: 0,
+  }),
+);
+console.log(
+  `  ${'total'.padEnd(18)} PSS ${fmt(
+    totals.map((t) => t.pss),
+    'MB',
+  )}`,
+);
+console.log(
+  `  ${''.padEnd(18)} RSS ${fmt(
+    totals.map((t) => t.rss),
+    'MB',
+  )}`,
+);
 console.log(`  (prototype: ~274 MB PSS in total)`);
 
 // ---- bridge round trip at 10k tasks
@@ -117,7 +155,9 @@ try {
      return { ms: performance.now() - t0 };`,
     [TASKS, localDay(0)],
   );
-  console.log(`\nseeded ${TASKS} tasks through the bridge (add_task each): ${(seeded.ms / TASKS).toFixed(3)} ms per call`);
+  console.log(
+    `\nseeded ${TASKS} tasks through the bridge (add_task each): ${(seeded.ms / TASKS).toFixed(3)} ms per call`,
+  );
   wd.driver.out.stderr = '';
   const rounds = await wd.exec(
     `const times = []; let size = 0;
@@ -129,11 +169,15 @@ try {
      }
      return { times, size };`,
   );
-  const core = [...wd.driver.out.stderr.matchAll(/^vantle-dispatch list_tasks ([\d.]+)$/gm)].map((m) => Number(m[1]));
+  const core = [...wd.driver.out.stderr.matchAll(/^vantle-dispatch list_tasks ([\d.]+)$/gm)].map(
+    (m) => Number(m[1]),
+  );
   console.log(`list_tasks at ${rounds.size} tasks:`);
   console.log(`  page round trip (invoke -> parsed array) ${fmt(rounds.times)}`);
   console.log(`  core's own time (dispatch)               ${fmt(core)}`);
-  console.log(`  bridge overhead (medians)                ${(median(rounds.times) - median(core)).toFixed(1)} ms`);
+  console.log(
+    `  bridge overhead (medians)                ${(median(rounds.times) - median(core)).toFixed(1)} ms`,
+  );
 } finally {
   await wd.close();
 }

@@ -46,7 +46,9 @@ export function freshHome() {
   writeFileSync(
     join(dirs.XDG_CONFIG_HOME, 'mimeapps.list'),
     '[Default Applications]\n' +
-      ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=vantle-test-browser.desktop\n`).join(''),
+      ['http', 'https', 'mailto', 'tel']
+        .map((s) => `x-scheme-handler/${s}=vantle-test-browser.desktop\n`)
+        .join(''),
   );
   return { root, env: { ...process.env, ...dirs, NO_AT_BRIDGE: '1' }, opened, dirs };
 }
@@ -103,7 +105,9 @@ export async function windows({ pid, visible } = {}) {
 
 export async function windowInfo(wid) {
   const info = (await run('xwininfo', ['-id', wid])).stdout;
-  const hints = (await run('xprop', ['-id', wid, 'WM_NORMAL_HINTS', '_MOTIF_WM_HINTS', 'WM_WINDOW_ROLE'])).stdout;
+  const hints = (
+    await run('xprop', ['-id', wid, 'WM_NORMAL_HINTS', '_MOTIF_WM_HINTS', 'WM_WINDOW_ROLE'])
+  ).stdout;
   const num = (re, text) => Number((text.match(re) || [])[1]);
   return {
     width: num(/Width: (\d+)/, info),
@@ -121,14 +125,41 @@ const gdbus = (args) => run('gdbus', args);
 const TRAY_PATH = '/org/ayatana/NotificationItem/vantle_tray';
 
 export async function busNameOf(pid) {
-  const names = (await gdbus(['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/',
-    '--method', 'org.freedesktop.DBus.ListNames'])).stdout.match(/':\d+\.\d+'/g) || [];
+  const names =
+    (
+      await gdbus([
+        'call',
+        '--session',
+        '--dest',
+        'org.freedesktop.DBus',
+        '--object-path',
+        '/',
+        '--method',
+        'org.freedesktop.DBus.ListNames',
+      ])
+    ).stdout.match(/':\d+\.\d+'/g) || [];
   for (const quoted of names) {
     const name = quoted.slice(1, -1);
-    const r = await gdbus(['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/',
-      '--method', 'org.freedesktop.DBus.GetConnectionUnixProcessID', name]);
+    const r = await gdbus([
+      'call',
+      '--session',
+      '--dest',
+      'org.freedesktop.DBus',
+      '--object-path',
+      '/',
+      '--method',
+      'org.freedesktop.DBus.GetConnectionUnixProcessID',
+      name,
+    ]);
     if (r.code === 0 && Number((r.stdout.match(/uint32 (\d+)/) || [])[1]) === pid) {
-      const intro = await gdbus(['introspect', '--session', '--dest', name, '--object-path', TRAY_PATH]);
+      const intro = await gdbus([
+        'introspect',
+        '--session',
+        '--dest',
+        name,
+        '--object-path',
+        TRAY_PATH,
+      ]);
       if (intro.code === 0 && intro.stdout.includes('org.kde.StatusNotifierItem')) return name;
     }
   }
@@ -143,17 +174,53 @@ function unquote(text) {
 }
 
 export async function trayProperty(bus, name) {
-  const r = await gdbus(['call', '--session', '--dest', bus, '--object-path', TRAY_PATH, '--method',
-    'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', name]);
+  const r = await gdbus([
+    'call',
+    '--session',
+    '--dest',
+    bus,
+    '--object-path',
+    TRAY_PATH,
+    '--method',
+    'org.freedesktop.DBus.Properties.Get',
+    'org.kde.StatusNotifierItem',
+    name,
+  ]);
   return r.code === 0 ? unquote(r.stdout) : null;
 }
 
 // The tray menu as a tray host reads it (com.canonical.dbusmenu): items with their id and properties.
 export async function trayMenu(bus) {
-  const menuPath = (await gdbus(['call', '--session', '--dest', bus, '--object-path', TRAY_PATH, '--method',
-    'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu'])).stdout.match(/objectpath '([^']+)'/)[1];
-  const layout = (await gdbus(['call', '--session', '--dest', bus, '--object-path', menuPath, '--method',
-    'com.canonical.dbusmenu.GetLayout', '--', '0', '-1', '[]'])).stdout;
+  const menuPath = (
+    await gdbus([
+      'call',
+      '--session',
+      '--dest',
+      bus,
+      '--object-path',
+      TRAY_PATH,
+      '--method',
+      'org.freedesktop.DBus.Properties.Get',
+      'org.kde.StatusNotifierItem',
+      'Menu',
+    ])
+  ).stdout.match(/objectpath '([^']+)'/)[1];
+  const layout = (
+    await gdbus([
+      'call',
+      '--session',
+      '--dest',
+      bus,
+      '--object-path',
+      menuPath,
+      '--method',
+      'com.canonical.dbusmenu.GetLayout',
+      '--',
+      '0',
+      '-1',
+      '[]',
+    ])
+  ).stdout;
   const items = [...layout.matchAll(/\((\d+), \{([^}]*)\}/g)]
     .map((m) => ({
       id: Number(m[1]),
@@ -170,8 +237,21 @@ export async function clickTrayItem(bus, label) {
   const { menuPath, items, layout } = await trayMenu(bus);
   const item = items.find((i) => i.label === label);
   if (!item) throw new Error(`no tray item ${JSON.stringify(label)} in ${layout}`);
-  const r = await gdbus(['call', '--session', '--dest', bus, '--object-path', menuPath, '--method',
-    'com.canonical.dbusmenu.Event', '--', String(item.id), 'clicked', '<int32 0>', '0']);
+  const r = await gdbus([
+    'call',
+    '--session',
+    '--dest',
+    bus,
+    '--object-path',
+    menuPath,
+    '--method',
+    'com.canonical.dbusmenu.Event',
+    '--',
+    String(item.id),
+    'clicked',
+    '<int32 0>',
+    '0',
+  ]);
   if (r.code !== 0) throw new Error(`dbusmenu Event failed: ${r.stderr}`);
 }
 
@@ -191,7 +271,8 @@ export async function openSession(vantle, env) {
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     const j = await r.json();
-    if (j.value && j.value.error) throw new Error(`${method} ${path}: ${j.value.error}: ${j.value.message}`);
+    if (j.value && j.value.error)
+      throw new Error(`${method} ${path}: ${j.value.error}: ${j.value.message}`);
     return j.value;
   };
   await waitFor('WebKitWebDriver', async () => {
@@ -203,7 +284,9 @@ export async function openSession(vantle, env) {
     }
   });
   const session = await call('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: vantle, args: ['--automation'] } } },
+    capabilities: {
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: vantle, args: ['--automation'] } },
+    },
   });
   const S = `/session/${session.sessionId}`;
   const wd = {
@@ -223,7 +306,8 @@ export async function openSession(vantle, env) {
          catch (e) { return { rejected: true, isError: e instanceof Error, message: e.message }; }`,
         [command, args],
       ),
-    find: async (css) => (await call('POST', `${S}/element`, { using: 'css selector', value: css }))[ELEMENT],
+    find: async (css) =>
+      (await call('POST', `${S}/element`, { using: 'css selector', value: css }))[ELEMENT],
     click: (el) => call('POST', `${S}/element/${el}/click`, {}),
     screenshot: async () => Buffer.from(await call('GET', `${S}/screenshot`), 'base64'),
     async close() {

@@ -5,8 +5,21 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  busNameOf, childPid, clickTrayItem, trayMenu, freshHome, localDay, openSession, paths, run, sleep, start,
-  trayProperty, waitFor, windowInfo, windows,
+  busNameOf,
+  childPid,
+  clickTrayItem,
+  trayMenu,
+  freshHome,
+  localDay,
+  openSession,
+  paths,
+  run,
+  sleep,
+  start,
+  trayProperty,
+  waitFor,
+  windowInfo,
+  windows,
 } from './lib.mjs';
 
 const P = paths(process.argv[2] || 'build');
@@ -29,8 +42,16 @@ async function launch(args = [], home = freshHome()) {
 }
 
 // Waits until set-up has run: the tray item is on the bus. Returns its bus name.
-const trayOf = (app) => waitFor('the tray item on the bus', () => (app.alive() ? busNameOf(app.pid) : Promise.reject(
-  new Error(`the program ended: ${JSON.stringify(app.out)}`))), 20000, 100);
+const trayOf = (app) =>
+  waitFor(
+    'the tray item on the bus',
+    () =>
+      app.alive()
+        ? busNameOf(app.pid)
+        : Promise.reject(new Error(`the program ended: ${JSON.stringify(app.out)}`)),
+    20000,
+    100,
+  );
 
 const visibleWindows = (pid) => windows({ pid, visible: true });
 
@@ -44,7 +65,9 @@ async function seed(home, command, args) {
 
 test('window "Vantle" is mapped at 1200x800, minimum 720x520, frameless, role "main"', async () => {
   const { app } = await launch();
-  const [wid] = await waitFor('a visible window', () => visibleWindows(app.pid).then((w) => w.length && w));
+  const [wid] = await waitFor('a visible window', () =>
+    visibleWindows(app.pid).then((w) => w.length && w),
+  );
   const info = await windowInfo(wid);
   assert.equal(info.width, 1200);
   assert.equal(info.height, 800);
@@ -70,9 +93,23 @@ test('a second start (plain or --hidden) exits 0 within 1 s and shows the first 
     const elapsed = Date.now() - t0;
     assert.equal(code, 0, second.out.stderr);
     assert.ok(elapsed < 1000, `second start took ${elapsed} ms`);
-    await waitFor('the first window shown', () => visibleWindows(app.pid).then((w) => w.length === 1));
-    assert.equal((await windows({ visible: true })).length, 1, 'exactly one Vantle window on screen');
-    await run('xdotool', ['search', '--pid', String(app.pid), '--name', '^Vantle$', 'windowunmap', '--sync']);
+    await waitFor('the first window shown', () =>
+      visibleWindows(app.pid).then((w) => w.length === 1),
+    );
+    assert.equal(
+      (await windows({ visible: true })).length,
+      1,
+      'exactly one Vantle window on screen',
+    );
+    await run('xdotool', [
+      'search',
+      '--pid',
+      String(app.pid),
+      '--name',
+      '^Vantle$',
+      'windowunmap',
+      '--sync',
+    ]);
   }
   assert.ok(app.alive());
 });
@@ -89,13 +126,17 @@ test('--hidden maps no window; "Open My day" chosen over D-Bus shows it', async 
 test('the tray menu reads Quick Add / Open My day / separator / Quit Vantle', async () => {
   const { app } = await launch(['--hidden']);
   const { items } = await trayMenu(await trayOf(app));
-  assert.deepEqual(items.map((i) => (i.separator ? '---' : i.label)),
-    ['Quick Add\tCtrl+Alt+A', 'Open My day', '---', 'Quit Vantle']);
+  assert.deepEqual(
+    items.map((i) => (i.separator ? '---' : i.label)),
+    ['Quick Add\tCtrl+Alt+A', 'Open My day', '---', 'Quit Vantle'],
+  );
 });
 
 test('closing the window (WM close request) hides it and the program stays', async () => {
   const { app } = await launch();
-  const [wid] = await waitFor('a visible window', () => visibleWindows(app.pid).then((w) => w.length && w));
+  const [wid] = await waitFor('a visible window', () =>
+    visibleWindows(app.pid).then((w) => w.length && w),
+  );
   const r = await run(P.wmclose, [wid]);
   assert.equal(r.code, 0, r.stderr);
   await waitFor('the window hidden', () => visibleWindows(app.pid).then((w) => w.length === 0));
@@ -107,7 +148,9 @@ test('"Quit Vantle" in the tray ends the program with code 0', async () => {
   const { app } = await launch();
   const bus = await trayOf(app);
   // The program may be gone before the menu's D-Bus answer reaches us.
-  await clickTrayItem(bus, 'Quit Vantle').catch((e) => assert.match(e.message, /NoReply|disconnected/));
+  await clickTrayItem(bus, 'Quit Vantle').catch((e) =>
+    assert.match(e.message, /NoReply|disconnected/),
+  );
   const { code, signal } = await app.exited;
   assert.equal(signal, null);
   assert.equal(code, 0);
@@ -150,7 +193,10 @@ test('tray title reads "Vantle · 3 due" for the seeded store (label "3")', asyn
   await add('due today', localDay(0));
   await add('due tomorrow', localDay(1));
   const done = await add('completed today', localDay(0));
-  await seed(home, 'update_task', { id: done.id, patch: { completedAt: new Date().toISOString() } });
+  await seed(home, 'update_task', {
+    id: done.id,
+    patch: { completedAt: new Date().toISOString() },
+  });
   const gone = await add('deleted today', localDay(0));
   await seed(home, 'delete_task', { id: gone.id });
   const { app } = await launch(['--hidden'], home);
@@ -195,22 +241,48 @@ const session = async () => {
 test('WebDriver: add_task and list_tasks through the bridge give the task record shape', async () => {
   const { wd } = await session();
   assert.match(await wd.url(), /^app:\/\/vantle\//);
-  const added = await wd.invoke('add_task', { input: { title: '  Pay rent ', dueDate: localDay(0), labels: ['home'] } });
+  const added = await wd.invoke('add_task', {
+    input: { title: '  Pay rent ', dueDate: localDay(0), labels: ['home'] },
+  });
   assert.ok(!added.rejected, added.message);
-  const keys = ['id', 'projectId', 'title', 'description', 'priority', 'dueDate', 'labels', 'completedAt',
-    'createdAt', 'updatedAt', 'parentId', 'sectionId', 'recurrence', 'remindAt', 'seriesId', 'startDate'];
+  const keys = [
+    'id',
+    'projectId',
+    'title',
+    'description',
+    'priority',
+    'dueDate',
+    'labels',
+    'completedAt',
+    'createdAt',
+    'updatedAt',
+    'parentId',
+    'sectionId',
+    'recurrence',
+    'remindAt',
+    'seriesId',
+    'startDate',
+  ];
   // WebDriver's own transport reorders object keys, so the page reports the order it received.
-  const order = await wd.exec(`const t = await window.__VANTLE_HOST__.invoke('list_tasks', {}); return Object.keys(t[0]);`);
+  const order = await wd.exec(
+    `const t = await window.__VANTLE_HOST__.invoke('list_tasks', {}); return Object.keys(t[0]);`,
+  );
   assert.deepEqual(order, keys, 'every key, in order');
   assert.deepEqual(Object.keys(added.value).sort(), [...keys].sort());
-  assert.match(added.value.id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  assert.match(
+    added.value.id,
+    /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/,
+  );
   assert.equal(added.value.title, 'Pay rent');
   assert.equal(added.value.projectId, 'inbox');
   assert.equal(added.value.priority, 4);
   assert.deepEqual(added.value.labels, ['home']);
   assert.equal(added.value.completedAt, null);
   const listed = await wd.invoke('list_tasks', {});
-  assert.deepEqual(listed.value.map((t) => t.id), [added.value.id]);
+  assert.deepEqual(
+    listed.value.map((t) => t.id),
+    [added.value.id],
+  );
   assert.deepEqual(listed.value[0], added.value);
 });
 
@@ -221,7 +293,10 @@ test('WebDriver: unknown commands and bad arguments reject with an Error carryin
     [['add_task', {}], /^invalid arguments for command add_task: /],
     [['add_task', [1, 2]], /^invalid arguments for command add_task: expected a JSON object$/],
     [['add_task', { input: { title: '   ' } }], /^title is required$/],
-    [['open_url', { url: 'file:///etc/passwd' }], /^only web, mail and telephone addresses can be opened$/],
+    [
+      ['open_url', { url: 'file:///etc/passwd' }],
+      /^only web, mail and telephone addresses can be opened$/,
+    ],
   ];
   for (const [[command, args], message] of cases) {
     const r = await wd.invoke(command, args);
@@ -230,7 +305,8 @@ test('WebDriver: unknown commands and bad arguments reject with an Error carryin
     assert.match(r.message, message);
   }
   // A value JSON cannot carry rejects at once instead of hanging.
-  const r = await wd.exec(`try { await window.__VANTLE_HOST__.invoke('list_tasks', { n: 1n }); return 'resolved'; }
+  const r =
+    await wd.exec(`try { await window.__VANTLE_HOST__.invoke('list_tasks', { n: 1n }); return 'resolved'; }
                            catch (e) { return e instanceof TypeError; }`);
   assert.equal(r, true);
 });
@@ -263,12 +339,21 @@ test('WebDriver: every response carries the content security policy and an inlin
     }
     return { ran: window.__inlineRan === true, violations, headers };`);
   assert.equal(r.ran, false, 'the inline script must not run');
-  assert.ok(r.violations.some((v) => v.startsWith('script-src')), JSON.stringify(r.violations));
-  const policy = "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; " +
+  assert.ok(
+    r.violations.some((v) => v.startsWith('script-src')),
+    JSON.stringify(r.violations),
+  );
+  const policy =
+    "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; " +
     "img-src 'self' data: blob: http: https:; connect-src 'self' ipc: http://ipc.localhost http: https:";
-  assert.deepEqual(r.headers, [[200, policy, 'text/html'], [404, policy, 'text/plain']]);
+  assert.deepEqual(r.headers, [
+    [200, policy, 'text/html'],
+    [404, policy, 'text/plain'],
+  ]);
   // The interface's stylesheet applied (served with its type; nosniff refuses it otherwise).
-  const styled = await wd.exec(`return [...document.styleSheets].every((s) => s.cssRules.length > 0);`);
+  const styled = await wd.exec(
+    `return [...document.styleSheets].every((s) => s.cssRules.length > 0);`,
+  );
   assert.equal(styled, true);
 });
 
@@ -282,7 +367,9 @@ test('WebDriver: a page script navigating to another origin stays on app://vantl
   }
   assert.equal(await wd.exec(`return typeof window.__VANTLE_HOST__.invoke;`), 'function');
   // A script's attempt opens nothing outside either.
-  assert.ok(!existsSync(home.opened) || !readFileSync(home.opened, 'utf8').includes('example.org/\n'));
+  assert.ok(
+    !existsSync(home.opened) || !readFileSync(home.opened, 'utf8').includes('example.org/\n'),
+  );
 });
 
 test('WebDriver: a link opening a new window goes to the system browser; no second window', async () => {
@@ -296,10 +383,17 @@ test('WebDriver: a link opening a new window goes to the system browser; no seco
     }`);
   await wd.click(await wd.find('#ext'));
   await wd.click(await wd.find('#mail'));
-  const opened = await waitFor('the stand-in browser', () =>
-    existsSync(home.opened) && readFileSync(home.opened, 'utf8').split('\n').filter(Boolean).length >= 2 &&
-    readFileSync(home.opened, 'utf8'));
-  assert.deepEqual(opened.split('\n').filter(Boolean).sort(), ['https://example.org/blank', 'mailto:someone@example.org']);
+  const opened = await waitFor(
+    'the stand-in browser',
+    () =>
+      existsSync(home.opened) &&
+      readFileSync(home.opened, 'utf8').split('\n').filter(Boolean).length >= 2 &&
+      readFileSync(home.opened, 'utf8'),
+  );
+  assert.deepEqual(opened.split('\n').filter(Boolean).sort(), [
+    'https://example.org/blank',
+    'mailto:someone@example.org',
+  ]);
   assert.match(await wd.url(), /^app:\/\/vantle\//);
   assert.equal((await visibleWindows(pid)).length, 1);
 });
@@ -309,7 +403,8 @@ test('WebDriver: set_due_count 7 then null changes the tray title', async () => 
   const bus = await busNameOf(pid);
   const title = () => trayProperty(bus, 'Title');
   const storeCount = (await wd.invoke('list_tasks', {})).value.filter(
-    (t) => t.completedAt === null && t.dueDate !== null && t.dueDate <= localDay(0)).length;
+    (t) => t.completedAt === null && t.dueDate !== null && t.dueDate <= localDay(0),
+  ).length;
   assert.equal(await title(), storeCount ? `Vantle · ${storeCount} due` : 'Vantle · all clear');
   assert.equal((await wd.invoke('set_due_count', { count: 7 })).value, null);
   assert.equal(await title(), 'Vantle · 7 due');
@@ -322,19 +417,25 @@ test('WebDriver: set_due_count 7 then null changes the tray title', async () => 
 
 test('WebDriver: Ctrl+Alt+A shows the hidden window and the page receives "quick-add"', async () => {
   const { wd, pid } = await session();
-  await wd.exec(`window.__quickAdds = []; window.__VANTLE_HOST__.listen('quick-add', (p) => window.__quickAdds.push(p)); return true;`);
+  await wd.exec(
+    `window.__quickAdds = []; window.__VANTLE_HOST__.listen('quick-add', (p) => window.__quickAdds.push(p)); return true;`,
+  );
   await wd.invoke('window_hide', {});
   await waitFor('the window hidden', () => visibleWindows(pid).then((w) => w.length === 0));
   await run('xdotool', ['key', 'ctrl+alt+a']);
   await waitFor('the window shown', () => visibleWindows(pid).then((w) => w.length === 1));
-  const got = await waitFor('the event', () => wd.exec(`return window.__quickAdds.length ? window.__quickAdds : null;`));
+  const got = await waitFor('the event', () =>
+    wd.exec(`return window.__quickAdds.length ? window.__quickAdds : null;`),
+  );
   assert.deepEqual(got, [null]);
 });
 
 test('WebDriver: tray "Quick Add" shows the window and emits "quick-add"; "Open My day" emits nothing', async () => {
   const { wd, pid } = await session();
   const bus = await busNameOf(pid);
-  await wd.exec(`window.__trayQuickAdds = []; window.__VANTLE_HOST__.listen('quick-add', (p) => window.__trayQuickAdds.push(p)); return true;`);
+  await wd.exec(
+    `window.__trayQuickAdds = []; window.__VANTLE_HOST__.listen('quick-add', (p) => window.__trayQuickAdds.push(p)); return true;`,
+  );
   await wd.invoke('window_hide', {});
   await waitFor('the window hidden', () => visibleWindows(pid).then((w) => w.length === 0));
   await clickTrayItem(bus, 'Quick Add\tCtrl+Alt+A');
@@ -356,7 +457,9 @@ test('WebDriver: a notification raised by the page reaches the notification serv
     const shown = await new Promise((ok) => { n.onshow = () => ok('show'); n.onerror = () => ok('error'); });
     return { permission, shown };`);
   assert.deepEqual(r, { permission: ['granted', 'granted'], shown: 'show' });
-  await waitFor('the notification', () => notifyd.out.stdout.includes('NOTIFY Task due\tWrite the weekly report\tVantle'));
+  await waitFor('the notification', () =>
+    notifyd.out.stdout.includes('NOTIFY Task due\tWrite the weekly report\tVantle'),
+  );
 });
 
 test('WebDriver: autostart commands write, query and remove the entry (nothing enables it by itself)', async () => {
@@ -395,7 +498,10 @@ for (const t of tests) {
     console.log(`ok   - ${t.name} (${Date.now() - t0} ms)`);
   } catch (e) {
     failed++;
-    const text = e instanceof Error ? `${e.message}\n${(e.stack || '').split('\n').find((l) => l.includes('run.mjs')) || ''}` : String(e);
+    const text =
+      e instanceof Error
+        ? `${e.message}\n${(e.stack || '').split('\n').find((l) => l.includes('run.mjs')) || ''}`
+        : String(e);
     console.log(`FAIL - ${t.name}\n       ${text.split('\n').slice(0, 30).join('\n       ')}`);
   }
   // Each test's own programs stop here; the shared WebDriver session stays for the next one.

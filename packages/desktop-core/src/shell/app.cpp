@@ -70,7 +70,8 @@ public:
     bool enabled() const { return m_enabled; }
     void mark(const std::string& name) const {
         if (m_enabled) {
-            std::fprintf(stderr, "vantle-mark %s %.1f\n", name.c_str(), static_cast<double>(now_ns() - m_t0_ns) / 1e6);
+            std::fprintf(stderr, "vantle-mark %s %.1f\n", name.c_str(),
+                         static_cast<double>(now_ns() - m_t0_ns) / 1e6);
         }
     }
     static long long now_ns() {
@@ -113,14 +114,22 @@ std::optional<GdkWindowEdge> edge_at(GtkWindow* window, double x, double y) {
     bool right = x >= width - kResizeBorder;
     bool top = y < kResizeBorder;
     bool bottom = y >= height - kResizeBorder;
-    if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
-    if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
-    if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
-    if (bottom && right) return GDK_WINDOW_EDGE_SOUTH_EAST;
-    if (top) return GDK_WINDOW_EDGE_NORTH;
-    if (bottom) return GDK_WINDOW_EDGE_SOUTH;
-    if (left) return GDK_WINDOW_EDGE_WEST;
-    if (right) return GDK_WINDOW_EDGE_EAST;
+    if (top && left)
+        return GDK_WINDOW_EDGE_NORTH_WEST;
+    if (top && right)
+        return GDK_WINDOW_EDGE_NORTH_EAST;
+    if (bottom && left)
+        return GDK_WINDOW_EDGE_SOUTH_WEST;
+    if (bottom && right)
+        return GDK_WINDOW_EDGE_SOUTH_EAST;
+    if (top)
+        return GDK_WINDOW_EDGE_NORTH;
+    if (bottom)
+        return GDK_WINDOW_EDGE_SOUTH;
+    if (left)
+        return GDK_WINDOW_EDGE_WEST;
+    if (right)
+        return GDK_WINDOW_EDGE_EAST;
     return std::nullopt;
 }
 
@@ -155,10 +164,12 @@ public:
     // AppHost
     // Leaves the loop once the current callback has answered (a tray host's D-Bus call, the page's call).
     void quit_app() override {
-        g_idle_add(+[](gpointer) -> gboolean {
-            gtk_main_quit();
-            return G_SOURCE_REMOVE;
-        }, nullptr);
+        g_idle_add(
+            +[](gpointer) -> gboolean {
+                gtk_main_quit();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
     }
     core::TrayIcon* tray_by_id(std::string_view id) override {
         return id == core::kTrayId && m_tray ? m_tray.get() : nullptr;
@@ -261,7 +272,8 @@ void Application::create_window() {
     g_list_free_full(icons, g_object_unref);
 
     // Closing hides: the program lives on in the tray.
-    g_signal_connect(m_window, "delete-event", G_CALLBACK(+[](GtkWidget* self, GdkEvent*, gpointer) -> gboolean {
+    g_signal_connect(m_window, "delete-event",
+                     G_CALLBACK(+[](GtkWidget* self, GdkEvent*, gpointer) -> gboolean {
                          gtk_widget_hide(self);
                          return TRUE;
                      }),
@@ -353,7 +365,8 @@ std::expected<void, std::string> Application::set_up() {
 
     m_on_shortcut = [this](unsigned int event_time) { quick_add(event_time); };
     if (auto registered = register_quick_add_shortcut(&m_on_shortcut); !registered) {
-        std::fprintf(stderr, "Vantle: could not register %s: %s\n", kQuickAddShortcut, registered.error().c_str());
+        std::fprintf(stderr, "Vantle: could not register %s: %s\n", kQuickAddShortcut,
+                     registered.error().c_str());
     }
 
     auto icon = export_icon(m_paths.app_data_dir() / "icons");
@@ -395,8 +408,9 @@ int run(int argc, char** argv) {
 
     // Single instance first: a second start only knocks and leaves, with no display work at all.
     std::unique_ptr<SingleInstance> instance;
-    auto role = SingleInstance::claim(instance_lock_file(paths->app_data_dir()),
-                                      instance_socket_file(paths->app_data_dir()), options.arguments, instance);
+    auto role =
+        SingleInstance::claim(instance_lock_file(paths->app_data_dir()),
+                              instance_socket_file(paths->app_data_dir()), options.arguments, instance);
     if (!role) {
         return fail(role.error());
     }

@@ -49,7 +49,9 @@ std::string quote_exec_argument(const std::string& argument) {
 Autostart::Autostart(std::filesystem::path config_dir, std::filesystem::path executable)
     : m_config_dir(std::move(config_dir)), m_executable(std::move(executable)) {}
 
-std::filesystem::path Autostart::entry_path() const { return m_config_dir / "autostart" / kEntryName; }
+std::filesystem::path Autostart::entry_path() const {
+    return m_config_dir / "autostart" / kEntryName;
+}
 
 std::string Autostart::entry_text() const {
     return "[Desktop Entry]\n"
@@ -96,7 +98,8 @@ bool Autostart::is_enabled() const {
         // A session manager turns an entry off with Hidden=true or X-GNOME-Autostart-enabled=false.
         bool hidden = g_key_file_get_boolean(file, "Desktop Entry", "Hidden", nullptr);
         GError* error = nullptr;
-        bool gnome_enabled = g_key_file_get_boolean(file, "Desktop Entry", "X-GNOME-Autostart-enabled", &error);
+        bool gnome_enabled =
+            g_key_file_get_boolean(file, "Desktop Entry", "X-GNOME-Autostart-enabled", &error);
         if (error != nullptr) {
             gnome_enabled = true;
             g_error_free(error);

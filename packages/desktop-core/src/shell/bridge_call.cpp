@@ -16,7 +16,8 @@ std::expected<BridgeCall, std::string> parse_bridge_call(std::string_view text) 
     // ordered_json keeps the page's key order in the arguments handed on to the core.
     auto message = nlohmann::ordered_json::parse(text, nullptr, false);
     if (message.is_discarded() || !message.is_object()) {
-        return std::unexpected(std::string("invalid host call: expected {\"cmd\": string, \"args\": object}"));
+        return std::unexpected(
+            std::string("invalid host call: expected {\"cmd\": string, \"args\": object}"));
     }
     auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string()) {

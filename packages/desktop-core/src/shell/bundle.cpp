@@ -38,7 +38,8 @@ std::string shell_script(std::string_view name) {
 }
 
 std::expected<std::filesystem::path, std::string> export_icon(const std::filesystem::path& dir) {
-    GBytes* icon = g_resources_lookup_data(std::end(kIconResources)[-1], G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    GBytes* icon =
+        g_resources_lookup_data(std::end(kIconResources)[-1], G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (icon == nullptr) {
         return std::unexpected(std::string("bundle icon missing"));
     }
@@ -50,8 +51,8 @@ std::expected<std::filesystem::path, std::string> export_icon(const std::filesys
     // Rewrite only when the bundle's icon differs from what an earlier start left there.
     gchar* existing = nullptr;
     gsize existing_size = 0;
-    bool same = g_file_get_contents(file.c_str(), &existing, &existing_size, nullptr) && existing_size == size &&
-                std::equal(data, data + size, existing);
+    bool same = g_file_get_contents(file.c_str(), &existing, &existing_size, nullptr) &&
+                existing_size == size && std::equal(data, data + size, existing);
     g_free(existing);
     std::string failure;
     if (!same) {

@@ -24,10 +24,12 @@ std::expected<std::string, std::string> string_arg(const BridgeCall& call, const
                                                    const char* key) {
     auto it = args.find(key);
     if (it == args.end() || it->is_null()) {
-        return std::unexpected(bad_arguments_message(call.command, std::string("\"") + key + "\": missing argument"));
+        return std::unexpected(
+            bad_arguments_message(call.command, std::string("\"") + key + "\": missing argument"));
     }
     if (!it->is_string()) {
-        return std::unexpected(bad_arguments_message(call.command, std::string("\"") + key + "\": expected a string"));
+        return std::unexpected(
+            bad_arguments_message(call.command, std::string("\"") + key + "\": expected a string"));
     }
     return it->get<std::string>();
 }

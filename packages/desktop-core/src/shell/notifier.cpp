@@ -4,14 +4,18 @@
 
 namespace vantle::shell {
 
-Notifier::Notifier(std::filesystem::path icon_file) : m_icon_file(std::move(icon_file)) { notify_init("Vantle"); }
+Notifier::Notifier(std::filesystem::path icon_file) : m_icon_file(std::move(icon_file)) {
+    notify_init("Vantle");
+}
 
-Notifier::~Notifier() { notify_uninit(); }
+Notifier::~Notifier() {
+    notify_uninit();
+}
 
 std::expected<void, std::string> Notifier::show(const std::string& title, const std::string& body) const {
     std::string icon = m_icon_file.string();
-    NotifyNotification* notification =
-        notify_notification_new(title.c_str(), body.empty() ? nullptr : body.c_str(), icon.empty() ? nullptr : icon.c_str());
+    NotifyNotification* notification = notify_notification_new(
+        title.c_str(), body.empty() ? nullptr : body.c_str(), icon.empty() ? nullptr : icon.c_str());
     // Lets the notification service group ours under the program's desktop entry.
     notify_notification_set_hint(notification, "desktop-entry", g_variant_new_string("app.vantle.windows"));
     GError* error = nullptr;

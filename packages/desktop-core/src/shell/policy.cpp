@@ -55,7 +55,8 @@ std::optional<std::string> bundle_path_for(std::string_view request_path) {
         return std::nullopt;
     }
     // Refuse any ".." segment and backslashes instead of normalising: the bundle has no such names.
-    if (request_path.find('\\') != std::string_view::npos || request_path.find('\0') != std::string_view::npos) {
+    if (request_path.find('\\') != std::string_view::npos ||
+        request_path.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
     std::size_t start = 1;

@@ -13,6 +13,7 @@ inline constexpr const char* kQuickAddAccelerator = "<Ctrl><Alt>A";
 // Registers the system-wide Ctrl+Alt+A; `on_press` runs on the key press. Fails with the reason when the
 // display has no global shortcuts or another program holds the combination. Needs GTK initialised.
 // `on_press` must live as long as the program.
-std::expected<void, std::string> register_quick_add_shortcut(std::function<void(unsigned int event_time)>* on_press);
+std::expected<void, std::string>
+register_quick_add_shortcut(std::function<void(unsigned int event_time)>* on_press);
 
 } // namespace vantle::shell

@@ -151,7 +151,8 @@ std::expected<void, std::string> SingleInstance::listen(std::function<void()> on
                          if (n > 0 && std::strncmp(buffer, kActivate, std::strlen(kActivate)) == 0) {
                              // Answer first: the later start can end while the window comes up.
                              g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(connection)),
-                                                       kAnswer, std::strlen(kAnswer), nullptr, nullptr, nullptr);
+                                                       kAnswer, std::strlen(kAnswer), nullptr, nullptr,
+                                                       nullptr);
                              g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
                              self->m_on_activate();
                          }

@@ -31,19 +31,21 @@ Tray::Tray(const std::filesystem::path& icon_file, Actions actions) : m_actions(
     std::string id(core::kTrayId);
     std::string icon_dir = icon_file.parent_path().string();
     std::string icon_name = icon_file.stem().string();
-    m_indicator = app_indicator_new_with_path(id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                              icon_dir.c_str());
+    m_indicator = app_indicator_new_with_path(id.c_str(), icon_name.c_str(),
+                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir.c_str());
     app_indicator_set_icon_full(m_indicator, icon_name.c_str(), "Vantle");
 
     m_menu = gtk_menu_new();
     g_object_ref_sink(m_menu);
     GtkWidget* my_day = nullptr;
     for (const auto& entry : kMenu) {
-        GtkWidget* item = entry.id == nullptr ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(entry.text);
+        GtkWidget* item =
+            entry.id == nullptr ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(entry.text);
         if (entry.id != nullptr) {
             g_object_set_data(G_OBJECT(item), kItemIdKey, const_cast<char*>(entry.id));
             g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* self, gpointer data) {
-                                 const auto* item_id = static_cast<const char*>(g_object_get_data(G_OBJECT(self), kItemIdKey));
+                                 const auto* item_id =
+                                     static_cast<const char*>(g_object_get_data(G_OBJECT(self), kItemIdKey));
                                  static_cast<Tray*>(data)->activate(item_id);
                              }),
                              this);
@@ -69,7 +71,9 @@ Tray::~Tray() {
     }
 }
 
-void Tray::set_tooltip(const std::string& text) { app_indicator_set_title(m_indicator, text.c_str()); }
+void Tray::set_tooltip(const std::string& text) {
+    app_indicator_set_title(m_indicator, text.c_str());
+}
 
 void Tray::set_title(const std::optional<std::string>& title) {
     // The guide reserves room for the widest count a label will show.

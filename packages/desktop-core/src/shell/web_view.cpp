@@ -63,7 +63,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         return TRUE;
     }
     // A link the user clicked opens outside; a script's attempt to leave is simply refused.
-    bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    bool clicked =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
     if (verdict == NavigationVerdict::OpenExternal && clicked) {
         handlers->open_external(uri);
     }
@@ -74,8 +75,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 void add_page_script(WebKitUserContentManager* manager, const std::string& source) {
     // Top frame of our own origin only, before any of the page's scripts.
     static const char* const allow[] = {"app://vantle/*", nullptr};
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
 }
@@ -99,8 +101,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 } // namespace
 
 WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& handlers) {
-    WebKitWebsiteDataManager* website_data = webkit_website_data_manager_new(
-        "base-data-directory", options.data_dir.c_str(), "base-cache-directory", options.cache_dir.c_str(), nullptr);
+    WebKitWebsiteDataManager* website_data =
+        webkit_website_data_manager_new("base-data-directory", options.data_dir.c_str(),
+                                        "base-cache-directory", options.cache_dir.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(website_data);
     g_object_unref(website_data);
     // Everything is local: no page cache or large memory caches are worth their memory.
@@ -112,8 +115,9 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
     g_signal_connect(content, "script-message-with-reply-received::vantle", G_CALLBACK(on_script_message),
                      &handlers);
     if (options.startup_marks) {
-        add_page_script(content, "window.webkit.messageHandlers.vantle.postMessage("
-                                 "JSON.stringify({cmd: '__startup_mark', args: {name: 'first-page-script'}}));");
+        add_page_script(content,
+                        "window.webkit.messageHandlers.vantle.postMessage("
+                        "JSON.stringify({cmd: '__startup_mark', args: {name: 'first-page-script'}}));");
     }
     // The marker object first: the notification and link scripts use it.
     for (const char* name : {"bridge.js", "notifications.js", "links.js"}) {
@@ -128,9 +132,9 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
     if (automation) {
         webkit_web_context_set_automation_allowed(context, TRUE);
     }
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                              content, "settings", settings, "is-controlled-by-automation",
-                                              automation ? TRUE : FALSE, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings", settings,
+        "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     g_object_unref(content);
     g_object_set_data(G_OBJECT(view), "vantle-handlers", &handlers);
@@ -155,8 +159,8 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
 
 void emit_event(WebKitWebView* view, std::string_view event, std::string_view payload_json) {
     std::string name = nlohmann::json("vantle:" + std::string(event)).dump();
-    std::string script = "window.dispatchEvent(new CustomEvent(" + name + ", {detail: " +
-                         std::string(payload_json) + "}));";
+    std::string script =
+        "window.dispatchEvent(new CustomEvent(" + name + ", {detail: " + std::string(payload_json) + "}));";
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
 }

@@ -23,8 +23,8 @@ constexpr const char* kXml = R"(<node><interface name="org.freedesktop.Notificat
 guint32 g_counter = 0;
 GDBusNodeInfo* g_node = nullptr;
 
-void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
-             GDBusMethodInvocation* invocation, gpointer) {
+void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
     if (g_strcmp0(method, "Notify") == 0) {
         const gchar* app = nullptr;
         const gchar* summary = nullptr;
@@ -39,7 +39,8 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
         const gchar* caps[] = {"body", nullptr};
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
     } else if (g_strcmp0(method, "GetServerInformation") == 0) {
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "vantle-test-notifyd", "vantle", "1", "1.2"));
+        g_dbus_method_invocation_return_value(
+            invocation, g_variant_new("(ssss)", "vantle-test-notifyd", "vantle", "1", "1.2"));
     } else {
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
@@ -56,19 +57,24 @@ int main(int argc, char** argv) {
     g_bus_own_name(
         G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
         +[](GDBusConnection* connection, const gchar*, gpointer) {
-            g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", g_node->interfaces[0],
-                                              &kVtable, nullptr, nullptr, nullptr);
+            g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications",
+                                              g_node->interfaces[0], &kVtable, nullptr, nullptr, nullptr);
         },
         +[](GDBusConnection*, const gchar*, gpointer) {
             std::printf("NOTIFYD-READY\n");
             std::fflush(stdout);
         },
-        +[](GDBusConnection*, const gchar*, gpointer data) { g_main_loop_quit(static_cast<GMainLoop*>(data)); }, loop,
-        nullptr);
-    g_timeout_add_seconds(static_cast<guint>(seconds), +[](gpointer data) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(data));
-        return G_SOURCE_REMOVE;
-    }, loop);
+        +[](GDBusConnection*, const gchar*, gpointer data) {
+            g_main_loop_quit(static_cast<GMainLoop*>(data));
+        },
+        loop, nullptr);
+    g_timeout_add_seconds(
+        static_cast<guint>(seconds),
+        +[](gpointer data) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(data));
+            return G_SOURCE_REMOVE;
+        },
+        loop);
     g_main_loop_run(loop);
     return 0;
 }

@@ -24,6 +24,7 @@ if (!host) {
   bind('maximize', 'window_toggle_maximize');
   bind('close', 'window_hide');
   document.querySelector('[data-drag-region]').addEventListener('mousedown', (event) => {
-    if (event.button === 0 && event.target.closest('button') === null) host.invoke('window_start_drag', {});
+    if (event.button === 0 && event.target.closest('button') === null)
+      host.invoke('window_start_drag', {});
   });
 }

@@ -16,7 +16,8 @@
     if (!link) return;
     const url = link.href;
     if (typeof url !== 'string' || !external.test(url)) return;
-    const newWindow = middle || link.target === '_blank' || event.ctrlKey || event.shiftKey || event.metaKey;
+    const newWindow =
+      middle || link.target === '_blank' || event.ctrlKey || event.shiftKey || event.metaKey;
     if (!newWindow) return;
     event.preventDefault();
     host.invoke('open_url', { url }).catch(() => {});
