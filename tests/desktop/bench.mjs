@@ -148,13 +148,17 @@ console.log(`  (prototype: ~274 MB PSS in total)`);
 const home = freshHome();
 const wd = await openSession(P.vantle, { ...home.env, VANTLE_STARTUP_MARKS: '1' });
 try {
-  const seeded = await wd.exec(
-    `const n = arguments[0], due = arguments[1];
-     const t0 = performance.now();
-     for (let i = 0; i < n; i++) await window.__VANTLE_HOST__.invoke('add_task', { input: { title: 'Task ' + i, dueDate: i % 3 ? due : null, labels: ['bench'] } });
-     return { ms: performance.now() - t0 };`,
-    [TASKS, localDay(0)],
-  );
+  // In chunks: one script may run for at most WebDriver's script timeout.
+  const seeded = { ms: 0 };
+  for (let done = 0; done < TASKS; done += 1000) {
+    seeded.ms += await wd.exec(
+      `const [from, n, due] = arguments;
+       const t0 = performance.now();
+       for (let i = from; i < from + n; i++) await window.__VANTLE_HOST__.invoke('add_task', { input: { title: 'Task ' + i, dueDate: i % 3 ? due : null, labels: ['bench'] } });
+       return performance.now() - t0;`,
+      [done, Math.min(1000, TASKS - done), localDay(0)],
+    );
+  }
   console.log(
     `\nseeded ${TASKS} tasks through the bridge (add_task each): ${(seeded.ms / TASKS).toFixed(3)} ms per call`,
   );
