@@ -9,9 +9,9 @@ import {
   RootActions,
   STARTER_AFFIRMATIONS,
   type CaptureSteps,
-  type QuickAddRecord,
   type ToastButton,
 } from './root-actions';
+import type { QuickAddRecord } from '../../tasks/quick-add/add';
 import { BUILT_IN_TEMPLATES, type TaskTemplate } from './templates';
 
 const TODAY = todayKey();

@@ -20,6 +20,7 @@ import {
   type Task,
   type TaskPatch,
 } from '../records';
+import type { QuickAddRecord } from '../../tasks/quick-add/add';
 import { errorText } from '../report';
 import { featureOn } from '../store';
 import { reorderPositions } from './reorder';
@@ -46,21 +47,6 @@ export interface Feedback {
   error(text: string): void;
   sound(name: SoundName): void;
   confetti(strength: number): void;
-}
-
-/** A parsed quick-add line as the add step takes it (the parser's result plus extras). */
-export interface QuickAddRecord {
-  title: string;
-  priority: number;
-  /** The project word of the line, if any. */
-  project: string | null;
-  labels: string[];
-  dueDate: string | null;
-  recurrence: string | null;
-  remindAt: string | null;
-  type: string | null;
-  description?: string;
-  projectId?: string | null;
 }
 
 /** A template task line read into task fields. */
