@@ -1,9 +1,14 @@
 import { mount } from 'svelte';
 import './app.css';
 import AppBootstrap from './data/AppBootstrap.svelte';
+import { applySettings, initialSettings } from './data/settings';
 
 const target = document.getElementById('app');
 if (!target) throw new Error('the page has no #app element');
+
+// Apply the last settings before the first paint, so a light theme or a custom
+// accent does not flash the defaults while the store loads.
+applySettings(initialSettings(), window.matchMedia('(prefers-color-scheme: dark)').matches);
 
 mount(AppBootstrap, {
   target,
