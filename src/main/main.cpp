@@ -1,6 +1,6 @@
-// The desktop program: everything lives in the shell library so that it can be tested in pieces.
-#include "vantle/shell/app.hpp"
+// The `vantle` program: settles single instance, then becomes the desktop shell (vantle-shell).
+#include "vantle/shell/launcher.hpp"
 
 int main(int argc, char** argv) {
-    return vantle::shell::run(argc, argv);
+    return vantle::shell::launch(argc, argv);
 }

@@ -66,7 +66,6 @@ const startup = {
 };
 const memory = [];
 const secondStart = [];
-const secondMain = [];
 const secondForwarded = [];
 for (let i = 0; i < RUNS; i++) {
   const home = freshHome();
@@ -93,7 +92,6 @@ for (let i = 0; i < RUNS; i++) {
   await second.exited;
   secondStart.push(Number(process.hrtime.bigint() - t0) / 1e6);
   const sm = marks(second.out.stderr);
-  secondMain.push(sm.main);
   secondForwarded.push(sm.forwarded);
   await app.stop();
 }
@@ -101,7 +99,6 @@ console.log('\nstart-up (exec -> mark), first run of a fresh data folder:');
 for (const [key, xs] of Object.entries(startup)) console.log(`  ${key.padEnd(18)} ${fmt(xs)}`);
 console.log(`  (prototype: ~395 ms exec -> first page script)`);
 console.log(`second start, exec -> exit 0:    ${fmt(secondStart)}`);
-console.log(`  exec -> main (loading libraries)  ${fmt(secondMain)}`);
 console.log(`  exec -> answered by the first     ${fmt(secondForwarded)}`);
 
 const byName = new Map();

@@ -322,9 +322,10 @@ export async function openSession(vantle, env) {
   return wd;
 }
 
-// The pid of the program a WebDriver session started: the driver's child.
-export async function childPid(parentPid, name) {
-  const r = await run('pgrep', ['-P', String(parentPid), '-x', name]);
+// The pid of the program a WebDriver session started: the driver's child (the launcher becomes the
+// shell in the same process).
+export async function childPid(parentPid) {
+  const r = await run('pgrep', ['-P', String(parentPid)]);
   return Number(r.stdout.trim().split('\n')[0]) || null;
 }
 

@@ -224,7 +224,7 @@ async function withSession(fn) {
   await waitFor('the notification service', () => notifyd.out.stdout.includes('NOTIFYD-READY'));
   const wd = await openSession(P.vantle, home.env);
   sessionCleanups.push(() => wd.close());
-  const pid = await waitFor('the program', () => childPid(wd.driver.pid, 'vantle'));
+  const pid = await waitFor('the program', () => childPid(wd.driver.pid));
   return fn({ wd, home, pid, notifyd });
 }
 

@@ -1,4 +1,5 @@
 #include "vantle/shell/app.hpp"
+#include "vantle/shell/launcher.hpp"
 
 #include "autostart.hpp"
 #include "bridge_call.hpp"
@@ -85,10 +86,18 @@ private:
     long long m_t0_ns = 0;
 };
 
-std::filesystem::path executable_path(const char* argv0) {
-    gchar* link = g_file_read_link("/proc/self/exe", nullptr);
-    std::filesystem::path path = link != nullptr ? link : argv0;
-    g_free(link);
+// The program an autostart entry starts: the `vantle` launcher that started us, else this program.
+std::filesystem::path launcher_path() {
+    std::filesystem::path path;
+    if (const char* launcher = std::getenv(kLauncherVariable); launcher != nullptr && launcher[0] == '/') {
+        path = launcher;
+    } else {
+        gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+        path = self != nullptr ? self : "vantle";
+        g_free(self);
+    }
+    // Not for the engine's helper processes.
+    unsetenv(kLauncherVariable);
     return path;
 }
 
@@ -159,7 +168,7 @@ class Application final : public core::AppHost {
 public:
     Application(Options options, core::Paths paths, StartupMarks marks)
         : m_options(std::move(options)), m_paths(std::move(paths)), m_marks(marks),
-          m_autostart(g_get_user_config_dir(), executable_path("vantle")), m_notifier({}) {}
+          m_autostart(g_get_user_config_dir(), launcher_path()), m_notifier({}) {}
 
     // AppHost
     // Leaves the loop once the current callback has answered (a tray host's D-Bus call, the page's call).
@@ -406,17 +415,27 @@ int run(int argc, char** argv) {
         return fail(paths.error());
     }
 
-    // Single instance first: a second start only knocks and leaves, with no display work at all.
+    // Single instance first: a later start only knocks and leaves, with no display work at all. The
+    // `vantle` launcher has usually done this already and hands the lock on.
     std::unique_ptr<SingleInstance> instance;
-    auto role =
-        SingleInstance::claim(instance_lock_file(paths->app_data_dir()),
-                              instance_socket_file(paths->app_data_dir()), options.arguments, instance);
-    if (!role) {
-        return fail(role.error());
-    }
-    if (*role == SingleInstance::Role::Forwarded) {
-        marks.mark("forwarded");
-        return 0;
+    auto socket_file = instance_socket_file(paths->app_data_dir());
+    if (const char* fd = std::getenv(kInstanceLockFdVariable); fd != nullptr) {
+        auto adopted = SingleInstance::adopt(std::atoi(fd), socket_file);
+        unsetenv(kInstanceLockFdVariable);
+        if (!adopted) {
+            return fail(adopted.error());
+        }
+        instance = std::move(*adopted);
+    } else {
+        auto role = SingleInstance::claim(instance_lock_file(paths->app_data_dir()), socket_file,
+                                          options.arguments, instance);
+        if (!role) {
+            return fail(role.error());
+        }
+        if (*role == SingleInstance::Role::Forwarded) {
+            marks.mark("forwarded");
+            return 0;
+        }
     }
 
     if (!gtk_init_check(&argc, &argv)) {

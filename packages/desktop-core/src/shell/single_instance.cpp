@@ -123,6 +123,17 @@ SingleInstance::claim(const std::filesystem::path& lock_file, const std::filesys
     return std::unexpected(std::string("another Vantle holds the instance lock but does not answer"));
 }
 
+std::expected<std::unique_ptr<SingleInstance>, std::string>
+SingleInstance::adopt(int fd, const std::filesystem::path& socket_file) {
+    // Locking again through the same open file succeeds only if that file holds the lock already.
+    if (::fcntl(fd, F_GETFD) < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return std::unexpected(std::string("the instance lock handed on by the launcher is not held"));
+    }
+    // From here on the engine's helper processes must not inherit it.
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return std::unique_ptr<SingleInstance>(new SingleInstance(fd, socket_file));
+}
+
 std::expected<void, std::string> SingleInstance::listen(std::function<void()> on_activate) {
     m_on_activate = std::move(on_activate);
     // We hold the lock, so a socket file left there belongs to a program that died: replace it.

@@ -28,6 +28,14 @@ public:
                                                   const std::vector<std::string>& arguments,
                                                   std::unique_ptr<SingleInstance>& out);
 
+    // Takes over a lock that the launcher claimed and handed on across exec (the same open file, so
+    // the lock is already ours); fails when `fd` does not hold it.
+    static std::expected<std::unique_ptr<SingleInstance>, std::string>
+    adopt(int fd, const std::filesystem::path& socket_file);
+
+    // The locked file's descriptor, for handing it on across exec.
+    int lock_fd() const { return m_lock_fd; }
+
     // Starts answering later starts; `on_activate` runs on the main loop for each of them.
     std::expected<void, std::string> listen(std::function<void()> on_activate);
 
