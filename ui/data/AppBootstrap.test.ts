@@ -31,9 +31,12 @@ describe('AppBootstrap', () => {
     };
     window.__VANTLE_HOST__ = Object.freeze(host);
     render(AppBootstrap, { props });
-    await screen.findByText('Inbox');
-    expect(calls).toEqual(expect.arrayContaining(['list_tasks', 'list_projects', 'list_sections']));
-    expect(host.listen).toHaveBeenCalledWith('quick-add', expect.any(Function));
+    await vi.waitFor(() => {
+      expect(calls).toEqual(
+        expect.arrayContaining(['list_tasks', 'list_projects', 'list_sections']),
+      );
+      expect(host.listen).toHaveBeenCalledWith('quick-add', expect.any(Function));
+    });
     // Settings live only in local storage with the host.
     expect(localStorage.getItem('vantle-desktop-dev')).toBeNull();
 
@@ -94,6 +97,26 @@ describe('AppBootstrap', () => {
     expect(opened).toEqual([
       { url: 'https://example.org/docs' },
       { url: 'mailto:help@example.org' },
+    ]);
+  });
+
+  it('sends the help buttons to the support page in the system browser', async () => {
+    const opened: unknown[] = [];
+    window.__VANTLE_HOST__ = {
+      invoke: async (cmd: string, args: object) => {
+        if (cmd === 'open_url') opened.push(args);
+        return cmd.startsWith('list_') ? [] : null;
+      },
+      listen: () => () => undefined,
+    };
+    window.history.replaceState(null, '', '/?view=settings');
+    render(AppBootstrap, { props });
+    (await screen.findByRole('button', { name: 'Report a bug' })).click();
+    screen.getByRole('button', { name: 'Suggest a feature' }).click();
+    window.history.replaceState(null, '', '/');
+    expect(opened).toEqual([
+      { url: 'https://vantle.app/support?kind=bug' },
+      { url: 'https://vantle.app/support?kind=idea' },
     ]);
   });
 
