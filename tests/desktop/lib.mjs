@@ -110,6 +110,8 @@ export async function windowInfo(wid) {
   ).stdout;
   const num = (re, text) => Number((text.match(re) || [])[1]);
   return {
+    x: num(/Absolute upper-left X:\s+(-?\d+)/, info),
+    y: num(/Absolute upper-left Y:\s+(-?\d+)/, info),
     width: num(/Width: (\d+)/, info),
     height: num(/Height: (\d+)/, info),
     minWidth: num(/minimum size: (\d+) by \d+/, hints),

@@ -76,9 +76,24 @@ test('window "Vantle" is mapped at 1200x800, minimum 720x520, frameless, role "m
   assert.match(info.motif, /^0x2, 0x0/, 'decorations off');
   assert.equal(info.role, 'main');
   const shot = join(outDir, 'window.png');
-  await sleep(1500); // let the page paint
-  await run('import', ['-window', wid, shot]);
-  assert.ok(existsSync(shot));
+  // The page is on screen: the window's area of the screen is not one flat colour.
+  const painted = await waitFor(
+    'the page painted',
+    async () => {
+      await run('import', [
+        '-window',
+        'root',
+        '-crop',
+        `${info.width}x${info.height}+${info.x}+${info.y}`,
+        shot,
+      ]);
+      const r = await run('identify', ['-format', '%[fx:standard_deviation]', shot]);
+      return Number(r.stdout) > 0.02 && Number(r.stdout);
+    },
+    20000,
+    500,
+  );
+  assert.ok(painted);
 });
 
 test('a second start (plain or --hidden) exits 0 within 1 s and shows the first window; no second window', async () => {
@@ -396,6 +411,9 @@ test('WebDriver: a link opening a new window goes to the system browser; no seco
   ]);
   assert.match(await wd.url(), /^app:\/\/vantle\//);
   assert.equal((await visibleWindows(pid)).length, 1);
+  await wd.exec(
+    `document.getElementById('ext').remove(); document.getElementById('mail').remove();`,
+  );
 });
 
 test('WebDriver: set_due_count 7 then null changes the tray title', async () => {

@@ -10,8 +10,7 @@
 namespace vantle::shell {
 
 // The files built into the program: the interface under /app/vantle/ui, the shell's page scripts and
-// the application icon under /app/vantle/shell.
-void register_bundle();
+// the application icon under /app/vantle/shell. Registered once at start (app.cpp).
 
 // A file of the interface by its bundle path ("/index.html"), or nullptr. The caller unrefs it.
 GBytes* lookup_interface_file(const std::string& path);
