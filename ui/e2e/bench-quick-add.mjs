@@ -22,7 +22,9 @@ const LINES = [
 
 const TYPED = 'Call the bank tomorrow 5pm p1 @proj #label1 every mon and thu';
 
+/** @param {number[]} xs */
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+/** @param {number[]} xs */
 const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
 
 async function parserThroughput() {
@@ -53,6 +55,7 @@ async function parserThroughput() {
   }
 }
 
+/** @param {number} taskCount @param {number} projectCount */
 function seed(taskCount, projectCount) {
   const now = new Date().toISOString();
   const projects = [{ id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true }];
@@ -68,7 +71,7 @@ function seed(taskCount, projectCount) {
   for (let i = 0; i < taskCount; i++) {
     tasks.push({
       id: `t${i}`,
-      projectId: projects[i % projects.length].id,
+      projectId: projects[i % projects.length]?.id ?? 'inbox',
       title: `Task number ${i}`,
       description: '',
       priority: (i % 4) + 1,
