@@ -23,9 +23,9 @@ const LINES = [
 const TYPED = 'Call the bank tomorrow 5pm p1 @proj #label1 every mon and thu';
 
 /** @param {number[]} xs */
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? 0;
 /** @param {number[]} xs */
-const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
+const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)] ?? 0;
 
 async function parserThroughput() {
   const vite = await createServer({
