@@ -597,4 +597,19 @@ std::optional<std::string> next_reminder_time(std::string_view rule_text, std::s
     return std::nullopt;
 }
 
+std::string completion_day(std::string_view completed_at) {
+    if (const auto ms = parse_rfc3339(completed_at)) {
+        const std::time_t t = static_cast<std::time_t>(floor_div(*ms, 1000));
+        std::tm local{};
+        if (localtime_r(&t, &local)) {
+            const CivilDate c{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+            const Days d = days_from_civil(c);
+            if (d >= kFirstWritableDay && d <= kLastWritableDay) {
+                return format_date(d);
+            }
+        }
+    }
+    return completed_at.size() >= 10 ? std::string(completed_at.substr(0, 10)) : std::string();
+}
+
 } // namespace vantle::core

@@ -110,7 +110,9 @@ template <typename T> void apply(std::optional<T>& field, const Clearable<T>& ch
 
 // Completion of a repeating task hands the next occurrence to add_task.
 StoreResult<void> add_next_occurrence(sqlite3* db, const Task& task) {
-    std::string completed_day = task.completed_at->size() >= 10 ? task.completed_at->substr(0, 10) : "";
+    // The local day: a daily task done at 20:00 in New York (01:00 UTC the next day) comes back tomorrow,
+    // not the day after.
+    std::string completed_day = completion_day(*task.completed_at);
     std::string anchor = task.due_date.value_or(completed_day);
     auto next = next_occurrence_date(*task.recurrence, anchor, completed_day);
     if (!next) {

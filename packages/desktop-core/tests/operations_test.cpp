@@ -207,6 +207,35 @@ TEST_F(Operations, CompletingARepeatingTaskAddsTheNextOccurrence) {
     EXPECT_EQ(ok("list_tasks").size(), 3u);
 }
 
+TEST_F(Operations, CompletionDayIsTheLocalDay) {
+    struct Case {
+        const char* zone;
+        const char* due;
+        const char* completed_at;
+        const char* next_due;
+    };
+    for (const Case& c : {
+             // 20:00 on the 10th in New York: tomorrow is the 11th, although UTC already says the 11th.
+             Case{"America/New_York", "2025-03-10", "2025-03-11T01:00:00.000Z", "2025-03-11"},
+             // 08:30 on the 10th in Tokyo, an overdue daily task: the next one is after the local day.
+             Case{"Asia/Tokyo", "2025-03-07", "2025-03-09T23:30:00.000Z", "2025-03-11"},
+             // Not an instant: its first ten characters are the day.
+             Case{"Asia/Tokyo", "2025-03-07", "2025-03-09", "2025-03-10"},
+         }) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        auto t = add({{"title", "daily"}, {"dueDate", c.due}, {"recurrence", "daily"}});
+        update(t["id"], {{"completedAt", c.completed_at}});
+        auto list = ok("list_tasks");
+        EXPECT_EQ(list[0]["dueDate"], c.next_due) << c.zone << " " << c.completed_at;
+        for (const auto& task : list) {
+            ok("delete_task", {{"id", task["id"]}});
+        }
+    }
+    unsetenv("TZ");
+    tzset();
+}
+
 TEST_F(Operations, CompletingASubTaskWithARuleMakesNoOccurrence) {
     auto parent = add({{"title", "p"}});
     auto child = add({{"title", "c"}, {"parentId", parent["id"]}});

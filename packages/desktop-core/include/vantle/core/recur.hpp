@@ -36,4 +36,9 @@ std::optional<std::string> next_reminder_time(std::string_view rule, std::string
                                               std::string_view next_due,
                                               std::optional<std::string_view> previous_reminder);
 
+// The day a task was completed on, as the person saw it: the local calendar date (computer's own zone) of
+// the completion instant. Text that does not read as an RFC 3339 instant keeps its first ten characters, or
+// gives "" when shorter.
+std::string completion_day(std::string_view completed_at);
+
 } // namespace vantle::core
