@@ -46,7 +46,7 @@ if [ $build_rc -ne 0 ]; then
     record "native build" 1 0 1
 else
     echo "== C++ unit tests =="
-    run_ctest "C++ unit tests" build -L core
+    run_ctest "C++ unit tests" build -L "core|shell"
 fi
 
 if [ $quick -eq 0 ]; then
