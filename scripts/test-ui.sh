@@ -9,8 +9,12 @@ cd "$ui"
 
 step() { printf '\n==> %s\n' "$*"; }
 
-step "npm ci"
-npm ci --no-audit --no-fund
+# A fresh install only when the lock file is newer than what is installed (scripts/setup.sh may have just
+# installed it, and the native build may be reading node_modules).
+if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
+  step "npm ci"
+  npm ci --no-audit --no-fund
+fi
 
 step "svelte-check"
 npx svelte-check --tsconfig ./tsconfig.json --fail-on-warnings

@@ -94,7 +94,8 @@ fi
 if [ -x "$here/test-ui.sh" ] && [ -f ui/package.json ]; then
     echo "== interface tests =="
     log="$(mktemp)"
-    "$here/test-ui.sh" 2>&1 | tee "$log"
+    # The store and repeat tests of the interface check their results against the real core.
+    VANTLE_CMD="$root/build/src/cmd/vantle-cmd" "$here/test-ui.sh" 2>&1 | tee "$log"
     rc=${PIPESTATUS[0]}
     # Each runner of the interface prints "N passed, N failed" or vitest's "Tests  N passed".
     p="$(grep -oE '^[[:space:]]*Tests[[:space:]]+[0-9]+ passed' "$log" | grep -oE '[0-9]+' | sum_lines)"
