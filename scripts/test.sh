@@ -98,6 +98,8 @@ if [ -x "$here/test-ui.sh" ] && [ -f ui/package.json ]; then
     VANTLE_CMD="$root/build/src/cmd/vantle-cmd" "$here/test-ui.sh" 2>&1 | tee "$log"
     rc=${PIPESTATUS[0]}
     # Each runner of the interface prints "N passed, N failed" or vitest's "Tests  N passed".
+    # Runners colour their summaries; read them without the escape codes.
+    sed -i 's/\x1b\[[0-9;]*m//g' "$log"
     p="$(grep -oE '^[[:space:]]*Tests[[:space:]]+[0-9]+ passed' "$log" | grep -oE '[0-9]+' | sum_lines)"
     e2e_p="$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | grep -oE '^[0-9]+' | sum_lines)"
     e2e_f="$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | grep -oE '[0-9]+ failed' | grep -oE '^[0-9]+' | sum_lines)"
