@@ -132,11 +132,34 @@ private:
     std::optional<std::string> m_failure;
 };
 
+std::string arg_error(std::string_view command, const char* key, std::string_view what) {
+    return "invalid arguments for command " + std::string(command) + ": \"" + key +
+           "\": " + std::string(what);
+}
+
+// Decodes the input record under `key`: `fill` reads its fields, the first bad one fails the whole record.
+template <typename Record, typename Fill>
+Decoded<Record> decode_record(std::string_view command, const json& object, const char* key, Fill fill) {
+    auto it = object.find(key);
+    if (it == object.end()) {
+        return unexpected(arg_error(command, key, "missing argument"));
+    }
+    if (!it->is_object()) {
+        return unexpected(arg_error(command, key, "expected an object"));
+    }
+    Fields f(*it);
+    Record r;
+    fill(f, r);
+    if (f.failure()) {
+        return unexpected(arg_error(command, key, *f.failure()));
+    }
+    return r;
+}
+
 } // namespace
 
 std::string Args::error(const char* key, std::string_view what) const {
-    return "invalid arguments for command " + std::string(m_command) + ": \"" + key +
-           "\": " + std::string(what);
+    return arg_error(m_command, key, what);
 }
 
 Decoded<std::string> Args::string(const char* key) const {
@@ -151,80 +174,47 @@ Decoded<std::string> Args::string(const char* key) const {
 }
 
 Decoded<NewTask> Args::new_task(const char* key) const {
-    auto it = m_object.find(key);
-    if (it == m_object.end()) {
-        return unexpected(error(key, "missing argument"));
-    }
-    if (!it->is_object()) {
-        return unexpected(error(key, "expected an object"));
-    }
-    Fields f(*it);
-    NewTask t;
-    t.title = f.required_string("title");
-    t.description = f.string_not_null("description").value_or("");
-    t.priority = f.small_int("priority", false).value_or(4);
-    t.due_date = f.string_or_null("dueDate");
-    t.labels = f.labels("labels", false).value_or(std::vector<std::string>{});
-    t.project_id = f.string_or_null("projectId");
-    t.parent_id = f.string_or_null("parentId");
-    t.section_id = f.string_or_null("sectionId");
-    t.recurrence = f.string_or_null("recurrence");
-    t.remind_at = f.string_or_null("remindAt");
-    t.series_id = f.string_or_null("seriesId");
-    t.start_date = f.string_or_null("startDate");
-    if (f.failure()) {
-        return unexpected(error(key, *f.failure()));
-    }
-    return t;
+    return decode_record<NewTask>(m_command, m_object, key, [](Fields& f, NewTask& t) {
+        t.title = f.required_string("title");
+        t.description = f.string_not_null("description").value_or("");
+        t.priority = f.small_int("priority", false).value_or(4);
+        t.due_date = f.string_or_null("dueDate");
+        t.labels = f.labels("labels", false).value_or(std::vector<std::string>{});
+        t.project_id = f.string_or_null("projectId");
+        t.parent_id = f.string_or_null("parentId");
+        t.section_id = f.string_or_null("sectionId");
+        t.recurrence = f.string_or_null("recurrence");
+        t.remind_at = f.string_or_null("remindAt");
+        t.series_id = f.string_or_null("seriesId");
+        t.start_date = f.string_or_null("startDate");
+    });
 }
 
 Decoded<TaskPatch> Args::task_patch(const char* key) const {
-    auto it = m_object.find(key);
-    if (it == m_object.end()) {
-        return unexpected(error(key, "missing argument"));
-    }
-    if (!it->is_object()) {
-        return unexpected(error(key, "expected an object"));
-    }
-    Fields f(*it);
-    TaskPatch p;
-    p.title = f.string_or_null("title");
-    p.description = f.string_or_null("description");
-    p.priority = f.small_int("priority", true);
-    p.labels = f.labels("labels", true);
-    p.project_id = f.string_or_null("projectId");
-    p.due_date = f.clearable("dueDate");
-    p.start_date = f.clearable("startDate");
-    p.completed_at = f.clearable("completedAt");
-    p.section_id = f.clearable("sectionId");
-    p.recurrence = f.clearable("recurrence");
-    p.remind_at = f.clearable("remindAt");
-    if (f.failure()) {
-        return unexpected(error(key, *f.failure()));
-    }
-    return p;
+    return decode_record<TaskPatch>(m_command, m_object, key, [](Fields& f, TaskPatch& p) {
+        p.title = f.string_or_null("title");
+        p.description = f.string_or_null("description");
+        p.priority = f.small_int("priority", true);
+        p.labels = f.labels("labels", true);
+        p.project_id = f.string_or_null("projectId");
+        p.due_date = f.clearable("dueDate");
+        p.start_date = f.clearable("startDate");
+        p.completed_at = f.clearable("completedAt");
+        p.section_id = f.clearable("sectionId");
+        p.recurrence = f.clearable("recurrence");
+        p.remind_at = f.clearable("remindAt");
+    });
 }
 
 Decoded<ProjectPatch> Args::project_patch(const char* key) const {
-    auto it = m_object.find(key);
-    if (it == m_object.end()) {
-        return unexpected(error(key, "missing argument"));
-    }
-    if (!it->is_object()) {
-        return unexpected(error(key, "expected an object"));
-    }
-    Fields f(*it);
-    ProjectPatch p;
-    p.name = f.string_or_null("name");
-    p.color = f.string_or_null("color");
-    p.description = f.string_or_null("description");
-    p.is_favorite = f.boolean_or_null("isFavorite");
-    p.archived = f.boolean_or_null("archived");
-    p.icon = f.clearable("icon");
-    if (f.failure()) {
-        return unexpected(error(key, *f.failure()));
-    }
-    return p;
+    return decode_record<ProjectPatch>(m_command, m_object, key, [](Fields& f, ProjectPatch& p) {
+        p.name = f.string_or_null("name");
+        p.color = f.string_or_null("color");
+        p.description = f.string_or_null("description");
+        p.is_favorite = f.boolean_or_null("isFavorite");
+        p.archived = f.boolean_or_null("archived");
+        p.icon = f.clearable("icon");
+    });
 }
 
 Decoded<std::optional<std::uint32_t>> Args::optional_count(const char* key) const {
