@@ -51,11 +51,12 @@ if (!vantleCmd) {
       const added = core.run('add_task', {
         input: { title: `${rule} ${due}`, recurrence: rule, dueDate: due },
       }) as Task;
-      // Midday UTC: the completion day is the same in the core (UTC date) and here
-      // (local date) for any zone within eleven hours of UTC.
+      // Local noon of the completion day: the core and this engine both take the
+      // completion day from the local date.
+      const [y, m, d] = completed.split('-').map(Number) as [number, number, number];
       core.run('update_task', {
         id: added.id,
-        patch: { completedAt: `${completed}T12:00:00.000Z` },
+        patch: { completedAt: new Date(y, m - 1, d, 12).toISOString() },
       });
       const tasks = core.run('list_tasks') as Task[];
       const next = tasks.find((t) => t.seriesId === added.id && !t.completedAt);
