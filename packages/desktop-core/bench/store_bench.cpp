@@ -32,9 +32,13 @@ public:
 
 class BenchHost final : public AppHost {
 public:
+    explicit BenchHost(bool with_tray) : m_with_tray(with_tray) {}
     void quit_app() override {}
-    TrayIcon* tray_by_id(std::string_view) override { return &tray; }
+    TrayIcon* tray_by_id(std::string_view) override { return m_with_tray ? &tray : nullptr; }
     BenchTray tray;
+
+private:
+    bool m_with_tray;
 };
 
 std::string day(int offset) {
@@ -58,8 +62,9 @@ struct Fixture {
     Paths paths;
     std::unique_ptr<Store> store;
     DueCountOverride due;
-    BenchHost host;
-    sqlite3* raw = nullptr; // a second connection for the baselines
+    BenchHost host{true};
+    BenchHost headless{false}; // as vantle-cmd runs: no tray, so no due-count refresh
+    sqlite3* raw = nullptr;    // a second connection for the baselines
 
     explicit Fixture(int tasks) {
         root = std::filesystem::temp_directory_path() /
@@ -135,9 +140,13 @@ struct Fixture {
         }
         sqlite3_finalize(st);
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        // Every benchmark then reads the same file state, not the seeding's write-ahead log.
+        sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
 
-    CommandContext context() { return CommandContext{*store, due, paths, host}; }
+    CommandContext context(bool with_tray = true) {
+        return CommandContext{*store, due, paths, with_tray ? static_cast<AppHost&>(host) : headless};
+    }
 };
 
 std::vector<int> sizes() {
@@ -160,9 +169,10 @@ Fixture& fixture(int n) {
     return *f;
 }
 
-void run_command(benchmark::State& state, const char* command, const std::string& args) {
+void run_command(benchmark::State& state, const char* command, const std::string& args,
+                 bool with_tray = true) {
     Fixture& f = fixture(static_cast<int>(state.range(0)));
-    CommandContext ctx = f.context();
+    CommandContext ctx = f.context(with_tray);
     std::size_t bytes = 0;
     for (auto _ : state) {
         auto r = dispatch(ctx, command, args);
@@ -288,10 +298,14 @@ void BM_search_project_baseline(benchmark::State& s) {
     });
 }
 
+const char* kAddArgs =
+    R"({"input":{"title":"Pay rent tomorrow","dueDate":"2026-12-16","priority":1,"labels":["home"]}})";
 void BM_add_task(benchmark::State& s) {
-    run_command(
-        s, "add_task",
-        R"({"input":{"title":"Pay rent tomorrow","dueDate":"2026-12-16","priority":1,"labels":["home"]}})");
+    run_command(s, "add_task", kAddArgs, false);
+}
+// What the desktop program pays: the add and the tray's due-count refresh after it.
+void BM_add_task_tray(benchmark::State& s) {
+    run_command(s, "add_task", kAddArgs, true);
 }
 void BM_add_task_baseline(benchmark::State& s) {
     Fixture& f = fixture(static_cast<int>(s.range(0)));
@@ -301,7 +315,7 @@ void BM_add_task_baseline(benchmark::State& s) {
         "INSERT INTO task (id, project_id, title, priority, due_date, labels, created_at, updated_at) "
         "VALUES (?, 'inbox', 'Pay rent tomorrow', 1, '2026-12-16', '[\"home\"]', ?, ?)",
         -1, &st, nullptr);
-    int i = 0;
+    static int i = 0; // ids stay unique across the runs that share this baseline
     for (auto _ : s) {
         std::string id = "baseline-" + std::to_string(s.range(0)) + "-" + std::to_string(i++);
         sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
@@ -415,6 +429,7 @@ int main(int argc, char** argv) {
         {"search_label", BM_search_label, BM_search_label_baseline, 1.5, false},
         {"search_project", BM_search_project, BM_search_project_baseline, 1.5, false},
         {"add_task", BM_add_task, BM_add_task_baseline, 2.0, true},
+        {"add_task_tray", BM_add_task_tray, BM_add_task_baseline, 2.0, true},
         {"complete_repeating", BM_complete_repeating, BM_complete_repeating_baseline, 2.0, true},
         {"due_count", BM_due_count, BM_due_count_baseline, 0, false},
     };
@@ -425,7 +440,8 @@ int main(int argc, char** argv) {
                 auto* b = benchmark::RegisterBenchmark(name.c_str(), base ? p.baseline : p.fn);
                 b->Arg(n)->Unit(benchmark::kMicrosecond);
                 // Writes grow the store; a bounded count keeps sizes comparable.
-                if (std::string(p.name) == "add_task" || std::string(p.name) == "complete_repeating") {
+                if (std::string(p.name).starts_with("add_task") ||
+                    std::string(p.name) == "complete_repeating") {
                     b->Iterations(200);
                 }
             }

@@ -126,10 +126,15 @@ std::expected<std::unique_ptr<Store>, StoreError> Store::open(const std::filesys
     // The due count runs after every write; with only task_due it visits every dated row's table entry,
     // which costs hundreds of milliseconds at 100,000 tasks. This index answers it from the index alone.
     // It is not a numbered migration, so the file stays at the shared schema version.
-    if (auto r = sql::exec(raw, "CREATE INDEX IF NOT EXISTS task_open_due ON task(due_date) "
-                                "WHERE deleted = 0 AND completed_at IS NULL");
-        !r) {
-        return std::unexpected(r.error());
+    // Likewise every task update re-applies the project to the task's sub-tasks, and deleting a task marks
+    // them; without an index on parent_id both scan the whole table (about 15 ms at 100,000 tasks).
+    for (const char* index :
+         {"CREATE INDEX IF NOT EXISTS task_open_due ON task(due_date) "
+          "WHERE deleted = 0 AND completed_at IS NULL",
+          "CREATE INDEX IF NOT EXISTS task_parent ON task(parent_id) WHERE parent_id IS NOT NULL"}) {
+        if (auto r = sql::exec(raw, index); !r) {
+            return std::unexpected(r.error());
+        }
     }
     if (auto r = sql::exec(raw, "INSERT OR IGNORE INTO project (id, name, color, is_inbox, updated_at) "
                                 "VALUES ('inbox', 'Inbox', '#9aa3a8', 1, datetime('now'))");
