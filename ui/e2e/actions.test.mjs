@@ -1,25 +1,11 @@
 // The task actions in Debian's Chromium, in browser mode: completing, deleting and
 // "Undo", with their toasts and the celebration overlay under the host's CSP.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launch, watchErrors } from './browser.mjs';
-import { serve } from './serve.mjs';
+import { describe, it } from 'node:test';
+import { watchErrors } from './browser.mjs';
+import { useBuiltApp } from './built-app.mjs';
 
-const dist = new URL('../dist', import.meta.url).pathname;
-/** @type {Awaited<ReturnType<typeof serve>>} */
-let server;
-/** @type {Awaited<ReturnType<typeof launch>>} */
-let browser;
-
-before(async () => {
-  server = await serve(dist);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = useBuiltApp();
 
 /**
  * A fresh page whose browser store holds the given tasks (title, due offset in days
@@ -27,9 +13,9 @@ after(async () => {
  * @param {[string, number | null, string | null][]} tasks
  */
 async function pageWith(tasks) {
-  const page = await browser.context.newPage();
+  const page = await app.browser.context.newPage();
   const errors = watchErrors(page);
-  await page.goto(server.url);
+  await page.goto(app.server.url);
   await page.evaluate((rows) => {
     const dayKey = (/** @type {Date} */ d) =>
       `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;

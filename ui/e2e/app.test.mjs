@@ -1,34 +1,10 @@
 // The built interface in Debian's Chromium, in browser mode, served on loopback with
 // the desktop host's content security policy.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launch, watchErrors } from './browser.mjs';
-import { serve } from './serve.mjs';
+import { describe, it } from 'node:test';
+import { useBuiltApp } from './built-app.mjs';
 
-const dist = new URL('../dist', import.meta.url).pathname;
-/** @type {Awaited<ReturnType<typeof serve>>} */
-let server;
-/** @type {Awaited<ReturnType<typeof launch>>} */
-let browser;
-
-before(async () => {
-  server = await serve(dist);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function freshPage() {
-  const page = await browser.context.newPage();
-  const errors = watchErrors(page);
-  await page.goto(server.url);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  return { page, errors };
-}
+const app = useBuiltApp();
 
 /** @param {import('playwright-core').Page} page */
 const rootState = (page) =>
@@ -45,7 +21,7 @@ const rootState = (page) =>
 
 describe('browser mode', () => {
   it('opens with the Inbox seeded, under the CSP, without errors', async () => {
-    const { page, errors } = await freshPage();
+    const { page, errors } = await app.freshPage();
     const projects = page.getByRole('region', { name: 'Projects' });
     await projects.getByText('Inbox').waitFor();
     const blob = await page.evaluate(() =>
@@ -75,7 +51,7 @@ describe('browser mode', () => {
   });
 
   it('applies theme, accent and density at once and keeps them after a reload', async () => {
-    const { page, errors } = await freshPage();
+    const { page, errors } = await app.freshPage();
     await page.getByRole('button', { name: 'Settings' }).click();
     await page.getByText('Saved on this device.').waitFor();
     assert.equal((await rootState(page)).theme, 'dark');
@@ -119,7 +95,7 @@ describe('browser mode', () => {
   });
 
   it('follows the system colour scheme live under the "System" theme', async () => {
-    const { page } = await freshPage();
+    const { page } = await app.freshPage();
     await page.emulateMedia({ colorScheme: 'light' });
     await page.getByRole('button', { name: 'Settings' }).click();
     await page.getByRole('group', { name: 'Theme' }).getByRole('radio', { name: 'System' }).click();
@@ -132,7 +108,7 @@ describe('browser mode', () => {
   });
 
   it('searches the tasks after typing stops', async () => {
-    const { page } = await freshPage();
+    const { page } = await app.freshPage();
     await page.evaluate(() => {
       const now = new Date().toISOString();
       /** @param {string} id @param {string} title @param {string} description */

@@ -1,32 +1,13 @@
 // Quick add in Debian's Chromium, in browser mode: the composer on My day and the
 // Brain dump write real tasks into the browser store.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launch, watchErrors } from './browser.mjs';
-import { serve } from './serve.mjs';
+import { describe, it } from 'node:test';
+import { useBuiltApp } from './built-app.mjs';
 
-const dist = new URL('../dist', import.meta.url).pathname;
-/** @type {Awaited<ReturnType<typeof serve>>} */
-let server;
-/** @type {Awaited<ReturnType<typeof launch>>} */
-let browser;
-
-before(async () => {
-  server = await serve(dist);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = useBuiltApp();
 
 async function freshPage() {
-  const page = await browser.context.newPage();
-  const errors = watchErrors(page);
-  await page.goto(server.url);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
+  const { page, errors } = await app.freshPage();
   await page.getByRole('combobox', { name: 'Task name' }).waitFor();
   return { page, errors };
 }

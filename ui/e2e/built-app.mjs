@@ -1,0 +1,45 @@
+// The built interface served on loopback and one Chromium for a test file: the hooks
+// start both before the file's tests and close them after.
+import { after, before } from 'node:test';
+import { launch, watchErrors } from './browser.mjs';
+import { serve } from './serve.mjs';
+
+const dist = new URL('../dist', import.meta.url).pathname;
+
+export function useBuiltApp() {
+  /** @type {Awaited<ReturnType<typeof serve>> | undefined} */
+  let server;
+  /** @type {Awaited<ReturnType<typeof launch>> | undefined} */
+  let browser;
+
+  before(async () => {
+    server = await serve(dist);
+    browser = await launch();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  const app = {
+    get server() {
+      if (!server) throw new Error('the interface is not served yet');
+      return server;
+    },
+    get browser() {
+      if (!browser) throw new Error('Chromium is not running yet');
+      return browser;
+    },
+    /** A new page on an empty browser store, with its console errors watched. */
+    async freshPage() {
+      const page = await app.browser.context.newPage();
+      const errors = watchErrors(page);
+      await page.goto(app.server.url);
+      await page.evaluate(() => localStorage.clear());
+      await page.reload();
+      return { page, errors };
+    },
+  };
+  return app;
+}
