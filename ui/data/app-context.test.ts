@@ -38,10 +38,14 @@ describe('AppContext', () => {
   it('selects tasks and follows the order setting', () => {
     const { ctx } = context();
     expect(ctx.selection.active).toBe(false);
+    ctx.selection.start();
+    expect([ctx.selection.active, ctx.selection.ids]).toEqual([true, []]);
     ctx.selection.toggle('t1');
-    expect([ctx.selection.active, ctx.selection.has('t1')]).toEqual([true, true]);
+    ctx.selection.toggle('t2');
     ctx.selection.toggle('t1');
-    expect(ctx.selection.active).toBe(false);
+    expect([ctx.selection.has('t1'), ctx.selection.ids]).toEqual([false, ['t2']]);
+    ctx.selection.stop();
+    expect([ctx.selection.active, ctx.selection.ids]).toEqual([false, []]);
     expect(ctx.order.mode).toBe('priority');
     ctx.order.set('manual');
     expect(ctx.order.mode).toBe('manual');

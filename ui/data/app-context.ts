@@ -13,16 +13,24 @@ import type { Settings } from './settings';
 import { LOCAL_TARGET, SERVER_TARGET, shrinkPicture } from './shrink-picture';
 import { featureOn } from './store';
 import type { TodayClock } from './today-clock.svelte';
+import { UiState } from './ui-state.svelte';
 
 export interface Selection {
+  /** Selection mode is on (the bulk toolbar shows, even with nothing selected). */
   readonly active: boolean;
+  readonly ids: string[];
   has(id: string): boolean;
   toggle(id: string): void;
+  start(): void;
+  /** Ends selection mode and clears the selection. */
+  stop(): void;
 }
 
 export interface AppContext {
   readonly root: AppRootState;
   readonly clock: TodayClock;
+  /** Open dialogs, selection mode, plan mode, sidebar and composer requests. */
+  readonly ui: UiState;
   subtaskCount(taskId: string): { done: number; total: number } | undefined;
   project(id: string): Project | undefined;
   readonly projects: Project[];
@@ -83,7 +91,12 @@ export function createAppContext(
   confirm: ConfirmState,
   selected: Set<string>,
   services: AppServices = {},
+  ui: UiState = new UiState(),
 ): AppContext {
+  const stopSelecting = () => {
+    ui.selecting = false;
+    selected.clear();
+  };
   const sounds = services.sounds ?? silentPlayer;
   const actions = new RootActions({
     root,
@@ -91,13 +104,14 @@ export function createAppContext(
     confirm: (title, description, confirmLabel, destructive) =>
       confirm.ask(title, description, confirmLabel, destructive),
     capture: services.capture ?? captureSteps(root),
-    clearSelection: () => selected.clear(),
+    clearSelection: stopSelecting,
   });
   const imageSrc = (address: string) =>
     address.startsWith('/v1/') ? (root.store.assetUrl?.(address) ?? address) : address;
   return {
     root,
     clock,
+    ui,
     subtaskCount(taskId) {
       const subs = root.tasks.filter((t) => t.parentId === taskId);
       if (subs.length === 0) return undefined;
@@ -120,13 +134,21 @@ export function createAppContext(
     },
     selection: {
       get active() {
-        return selected.size > 0;
+        return ui.selecting;
+      },
+      get ids() {
+        return [...selected];
       },
       has: (id) => selected.has(id),
       toggle: (id) => {
         if (selected.has(id)) selected.delete(id);
         else selected.add(id);
       },
+      start: () => {
+        selected.clear();
+        ui.selecting = true;
+      },
+      stop: stopSelecting,
     },
     actions,
     get templates() {

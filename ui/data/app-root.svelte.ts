@@ -38,6 +38,8 @@ export class AppRootState {
   settingsLoaded = $state(false);
   view = $state('home');
   openTaskId = $state<string | null>(null);
+  /** The project shown while the view is "project". */
+  projectId = $state<string | null>(null);
   /** Tasks opened by id that are not among the loaded ones. */
   extraTasks = $state<Task[]>([]);
   searchQuery = $state('');
@@ -227,6 +229,12 @@ export class AppRootState {
     this.view = view;
     this.openTaskId = null;
     this.setSearch('');
+  }
+
+  /** Shows a project's page (or its board, for team projects). */
+  openProject(id: string): void {
+    this.go('project');
+    this.projectId = id;
   }
 
   /** Opens a task by id, fetching it from the store when it is not loaded. */

@@ -3,7 +3,14 @@ import type { Settings } from './settings';
 import { featureOn, supportsNotes, type ClientStore, type SiteFeatures } from './store';
 
 /** Views this build can show. Navigation adds the rest as they land. */
-export const KNOWN_VIEWS: readonly string[] = ['home', 'settings'];
+export const KNOWN_VIEWS: readonly string[] = [
+  'home',
+  'inbox',
+  'plan',
+  'projects',
+  'project',
+  'settings',
+];
 
 export function isKnownView(view: string | null | undefined): view is string {
   return !!view && KNOWN_VIEWS.includes(view);

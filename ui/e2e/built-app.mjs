@@ -4,7 +4,8 @@ import { after, before } from 'node:test';
 import { launch, watchErrors } from './browser.mjs';
 import { serve } from './serve.mjs';
 
-const dist = new URL('../dist', import.meta.url).pathname;
+// VANTLE_DIST lets a second build be tested while another one is being written.
+const dist = process.env.VANTLE_DIST ?? new URL('../dist', import.meta.url).pathname;
 
 export function useBuiltApp() {
   /** @type {Awaited<ReturnType<typeof serve>> | undefined} */

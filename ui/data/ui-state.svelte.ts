@@ -1,0 +1,45 @@
+// Interface state shared by the frame and the views that is not data: which dialogs
+// and sheets are open, selection mode, the plan's mode, the sidebar and requests
+// for My day's composer. It lives as long as AppRoot.
+import { readText, writeText } from './storage';
+
+export const SIDEBAR_KEY = 'vantle-sidebar';
+
+export type PlanMode = 'agenda' | 'month';
+
+export class UiState {
+  /** Selection mode (the bulk toolbar shows while it is on, even with nothing selected). */
+  selecting = $state(false);
+  paletteOpen = $state(false);
+  shortcutsOpen = $state(false);
+  /** The "New task" sheet, with the project to preselect (null: the one on screen or the Inbox). */
+  newTask = $state<{ projectId: string | null } | null>(null);
+  /** The "New project" dialog, with the place chosen at first ("personal" or a workspace id). */
+  newProject = $state<{ where: string } | null>(null);
+  /** The project whose settings dialog is open. */
+  projectSettingsId = $state<string | null>(null);
+  planMode = $state<PlanMode>('agenda');
+  sidebarCollapsed = $state(false);
+  /** Bumped each time quick add asks My day to open its composer with the focus in it. */
+  composerRequest = $state(0);
+
+  constructor() {
+    this.sidebarCollapsed = readText(SIDEBAR_KEY) === 'collapsed';
+  }
+
+  toggleSidebar(): void {
+    this.sidebarCollapsed = !this.sidebarCollapsed;
+    writeText(SIDEBAR_KEY, this.sidebarCollapsed ? 'collapsed' : 'open');
+  }
+
+  /** Whether a dialog, sheet or the palette is open, so single-key shortcuts stay quiet. */
+  get modalOpen(): boolean {
+    return (
+      this.paletteOpen ||
+      this.shortcutsOpen ||
+      this.newTask !== null ||
+      this.newProject !== null ||
+      this.projectSettingsId !== null
+    );
+  }
+}
