@@ -253,7 +253,10 @@ export class AppRootState {
   }
 
   /** The start sequence; the returned function undoes what it set up. */
-  async start(onQuickAdd: (handler: () => void) => () => void): Promise<() => void> {
+  async start(
+    onQuickAdd: (handler: () => void) => () => void,
+    quickAdd: () => void = () => this.go('home'),
+  ): Promise<() => void> {
     const stops: (() => void)[] = [];
     if (this.store.getSettings) {
       try {
@@ -276,9 +279,8 @@ export class AppRootState {
       this.loading = false;
       this.report(`Something went wrong: ${errorText(err)}`);
     }
-    // The composer on My day arrives with the task views; until then the shortcut
-    // brings the user to My day.
-    stops.push(onQuickAdd(() => this.go('home')));
+    // The frame hands in the add key's step (My day with its composer open).
+    stops.push(onQuickAdd(quickAdd));
     if (this.urlTask) await this.openTask(this.urlTask);
     return () => {
       clearTimeout(this.searchTimer);

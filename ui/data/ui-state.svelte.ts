@@ -20,6 +20,8 @@ export class UiState {
   projectSettingsId = $state<string | null>(null);
   planMode = $state<PlanMode>('agenda');
   sidebarCollapsed = $state(false);
+  /** The Brain dump dialog opened from the command palette. */
+  brainDumpOpen = $state(false);
   /** Bumped each time quick add asks My day to open its composer with the focus in it. */
   composerRequest = $state(0);
 
@@ -37,6 +39,7 @@ export class UiState {
     return (
       this.paletteOpen ||
       this.shortcutsOpen ||
+      this.brainDumpOpen ||
       this.newTask !== null ||
       this.newProject !== null ||
       this.projectSettingsId !== null
