@@ -1,0 +1,223 @@
+// Navigation in Debian's Chromium, in browser mode, with the keyboard only: view keys,
+// the command palette, the sidebar toggle, the shortcuts sheet and stale addresses.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { useBuiltApp } from './built-app.mjs';
+
+const app = useBuiltApp();
+
+/** A page whose browser store holds three projects and two tasks. */
+async function seededPage() {
+  const { page, errors } = await app.freshPage();
+  await page.evaluate(() => {
+    const now = new Date().toISOString();
+    /** @param {string} id @param {string} title @param {string[]} labels */
+    const task = (id, title, labels) => ({
+      id,
+      title,
+      description: '',
+      projectId: 'inbox',
+      priority: 4,
+      dueDate: null,
+      startDate: null,
+      labels,
+      completedAt: null,
+      createdAt: now,
+      updatedAt: now,
+      parentId: null,
+      sectionId: null,
+      recurrence: null,
+      remindAt: null,
+      seriesId: null,
+      type: 'task',
+    });
+    /** @param {string} id @param {string} name */
+    const project = (id, name) => ({ id, name, color: '#3b82f6', isInbox: false });
+    localStorage.setItem(
+      'vantle-desktop-dev',
+      JSON.stringify({
+        tasks: [task('a', 'Pay rent', ['home']), task('b', 'Call mum', [])],
+        projects: [
+          { id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true },
+          project('garden', 'Garden'),
+          project('work', 'Work'),
+        ],
+      }),
+    );
+  });
+  await page.reload();
+  await page.getByRole('navigation', { name: 'Views' }).waitFor();
+  await leaveFields(page);
+  return { page, errors };
+}
+
+/** Takes the focus out of any field, so single keys reach the global handler. */
+/** @param {import('playwright-core').Page} page */
+async function leaveFields(page) {
+  await page.evaluate(() => /** @type {HTMLElement | null} */ (document.activeElement)?.blur());
+}
+
+/** The breadcrumb's text, e.g. "My day" or "Projects Garden". */
+/** @param {import('playwright-core').Page} page */
+const crumb = (page) =>
+  page
+    .getByRole('navigation', { name: 'Breadcrumb' })
+    .innerText()
+    .then((t) => t.replace(/\s+/g, ' ').trim());
+
+/** @param {import('playwright-core').Page} page @param {string} text */
+async function waitForCrumb(page, text) {
+  await page.waitForFunction(
+    (expected) =>
+      document
+        .querySelector('nav[aria-label="Breadcrumb"]')
+        ?.textContent?.replace(/\s+/g, ' ')
+        .trim() === expected,
+    text,
+  );
+}
+
+describe('navigation', () => {
+  it('moves between views with single keys, and leaves typed keys to the fields', async () => {
+    const { page, errors } = await seededPage();
+    const views = page.getByRole('navigation', { name: 'Views' });
+    for (const [key, title] of [
+      ['2', 'Inbox'],
+      ['3', 'Plan'],
+      ['p', 'Projects'],
+      [',', 'Settings'],
+      ['1', 'My day'],
+    ]) {
+      await page.keyboard.press(key);
+      await waitForCrumb(page, title);
+      assert.equal(new URL(page.url()).search.includes('view='), false);
+    }
+    assert.equal(
+      await views.getByRole('button', { name: 'My day' }).getAttribute('aria-current'),
+      'page',
+    );
+    // Keys of views this build does not have do nothing.
+    await page.keyboard.press('4');
+    await page.keyboard.press('7');
+    assert.equal(await crumb(page), 'My day');
+
+    // From another view, q brings back My day; inside the composer it is just a letter.
+    await page.keyboard.press('3');
+    await waitForCrumb(page, 'Plan');
+    await page.keyboard.press('q');
+    await waitForCrumb(page, 'My day');
+    const name = page.getByRole('combobox', { name: 'Task name' });
+    await name.click();
+    await page.keyboard.type('q2p');
+    assert.equal(await name.inputValue(), 'q2p');
+    assert.equal(await crumb(page), 'My day');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('opens the palette with Ctrl K and a project by typing its name', async () => {
+    const { page, errors } = await seededPage();
+    await page.keyboard.press('Control+k');
+    const palette = page.getByRole('dialog', { name: 'Command palette' });
+    await palette.waitFor();
+    await page.keyboard.type('gard');
+    await palette.getByRole('option', { name: 'Garden' }).waitFor();
+    await page.keyboard.press('Enter');
+    await palette.waitFor({ state: 'detached' });
+    await waitForCrumb(page, 'Projects Garden');
+
+    // Ctrl K toggles, even with the focus in the palette's field; the field starts empty.
+    await page.keyboard.press('Control+k');
+    await palette.waitFor();
+    assert.equal(
+      await palette.getByPlaceholder('Type a command, project or task…').inputValue(),
+      '',
+    );
+    await page.keyboard.press('Control+k');
+    await palette.waitFor({ state: 'detached' });
+
+    // "go pl" then Enter shows Plan.
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('go pl');
+    await palette.getByRole('option', { name: 'Plan' }).waitFor();
+    await page.keyboard.press('Enter');
+    await waitForCrumb(page, 'Plan');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('searches all tasks from the palette; Escape clears the search', async () => {
+    const { page } = await seededPage();
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('rent @home');
+    const palette = page.getByRole('dialog', { name: 'Command palette' });
+    await palette.getByRole('option', { name: 'Pay rent' }).waitFor();
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('rent');
+    await palette.getByRole('option', { name: 'Search all tasks for “rent”' }).click();
+    await waitForCrumb(page, 'Search');
+    await page.getByRole('region', { name: 'Matching tasks' }).getByText('Pay rent').waitFor();
+    await leaveFields(page);
+    await page.keyboard.press('Escape');
+    await waitForCrumb(page, 'My day');
+    await page.close();
+  });
+
+  it('collapses the sidebar with Ctrl B and keeps it collapsed after a reload', async () => {
+    const { page, errors } = await seededPage();
+    const sidebar = page.getByRole('complementary', { name: 'Sidebar' });
+    assert.equal(await sidebar.getAttribute('data-collapsed'), 'false');
+    await page.keyboard.press('Control+b');
+    await page.waitForFunction(
+      () => document.querySelector('aside')?.getAttribute('data-collapsed') === 'true',
+    );
+    assert.equal(await page.evaluate(() => localStorage.getItem('vantle-sidebar')), 'collapsed');
+    await page.reload();
+    await page.getByRole('button', { name: 'Expand sidebar' }).waitFor();
+    assert.equal(await sidebar.getAttribute('data-collapsed'), 'true');
+    // Collapsed, the views stay reachable by their icons.
+    await page
+      .getByRole('navigation', { name: 'Views' })
+      .getByRole('button', { name: 'Plan' })
+      .click();
+    await waitForCrumb(page, 'Plan');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('opens the shortcuts sheet with "?" and keeps keys quiet while it is open', async () => {
+    const { page, errors } = await seededPage();
+    await page.keyboard.press('?');
+    const sheet = page.getByRole('dialog', { name: 'Keyboard shortcuts' });
+    await sheet.waitFor();
+    await sheet
+      .getByText('Single keys work anywhere except while typing. Change them in Settings.')
+      .waitFor();
+    const general = sheet.getByRole('region', { name: 'General' });
+    assert.equal(
+      await general
+        .getByRole('listitem')
+        .filter({ hasText: 'Add a task' })
+        .innerText()
+        .then((t) => t.replace(/\s+/g, ' ')),
+      'Add a task Q',
+    );
+    await page.keyboard.press('3');
+    assert.equal(await crumb(page), 'My day');
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('lands on My day from an address naming an unknown view', async () => {
+    const { page, errors } = await seededPage();
+    await page.goto(`${app.server.url}?view=no-such-view`);
+    await page.getByRole('navigation', { name: 'Views' }).waitFor();
+    await waitForCrumb(page, 'My day');
+    await page.goto(`${app.server.url}?view=plan`);
+    await waitForCrumb(page, 'Plan');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
