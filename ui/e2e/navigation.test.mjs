@@ -81,13 +81,15 @@ describe('navigation', () => {
   it('moves between views with single keys, and leaves typed keys to the fields', async () => {
     const { page, errors } = await seededPage();
     const views = page.getByRole('navigation', { name: 'Views' });
-    for (const [key, title] of [
+    /** @type {[string, string][]} */
+    const steps = [
       ['2', 'Inbox'],
       ['3', 'Plan'],
       ['p', 'Projects'],
       [',', 'Settings'],
       ['1', 'My day'],
-    ]) {
+    ];
+    for (const [key, title] of steps) {
       await page.keyboard.press(key);
       await waitForCrumb(page, title);
       assert.equal(new URL(page.url()).search.includes('view='), false);
@@ -206,6 +208,40 @@ describe('navigation', () => {
     assert.equal(await crumb(page), 'My day');
     await page.keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('changes a key in the settings: with add on "a", q does nothing', async () => {
+    const { page, errors } = await seededPage();
+    await page.keyboard.press(',');
+    const card = page.getByRole('region', { name: 'Keyboard shortcuts' });
+    await card.getByRole('button', { name: 'Add a task: Q' }).click();
+    await card.getByRole('button', { name: 'Add a task: Press a key' }).waitFor();
+    await page.keyboard.press('x');
+    await card.getByText('X is already used for “Select tasks”.').waitFor();
+    await page.keyboard.press('a');
+    await card.getByRole('button', { name: 'Add a task: A' }).waitFor();
+    assert.equal(await crumb(page), 'Settings');
+    await leaveFields(page);
+    await page.keyboard.press('q');
+    assert.equal(await crumb(page), 'Settings');
+    await page.keyboard.press('a');
+    await waitForCrumb(page, 'My day');
+    // The sidebar's tooltips keep the default keys.
+    assert.equal(
+      await page
+        .getByRole('navigation', { name: 'Views' })
+        .getByRole('button', { name: 'My day' })
+        .getAttribute('title'),
+      'My day (1)',
+    );
+    // Quick add leaves the focus in the composer.
+    await leaveFields(page);
+    await page.keyboard.press(',');
+    await waitForCrumb(page, 'Settings');
+    await card.getByRole('button', { name: 'Reset' }).click();
+    await card.getByRole('button', { name: 'Add a task: Q' }).waitFor();
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -110,6 +110,12 @@ describe('decideKey', () => {
       kind: 'shortcut',
       action: 'help',
     });
+    // Boards is absent, so its "4" does not shadow Settings moved onto it.
+    expect(decideKey(press('4'), context({ shortcuts: { settings: '4' } }))).toEqual({
+      kind: 'shortcut',
+      action: 'settings',
+      view: 'settings',
+    });
     // An upper-case override compares in lower case.
     expect(decideKey(press('h'), context({ shortcuts: { home: 'H' } }))).toEqual({
       kind: 'shortcut',

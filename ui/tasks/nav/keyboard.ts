@@ -97,13 +97,58 @@ export function decideKey(press: KeyPress, ctx: KeyContext): KeyDecision | null 
     return null;
   }
   if (ctx.typing || command || press.altKey) return null;
-  const match = SHORTCUTS.find((s) => keyFor(s.action, ctx.shortcuts) === key);
+  // Keys of views that are hidden or absent do nothing, and do not shadow a later action
+  // that was given the same key.
+  const match = SHORTCUTS.find(
+    (s) => keyFor(s.action, ctx.shortcuts) === key && (!s.view || ctx.viewShown(s.view)),
+  );
   if (!match) return null;
-  if (match.view) {
-    if (!ctx.viewShown(match.view)) return null;
-    return { kind: 'shortcut', action: match.action, view: match.view };
-  }
+  if (match.view) return { kind: 'shortcut', action: match.action, view: match.view };
   return { kind: 'shortcut', action: match.action };
+}
+
+export type KeyAssignment =
+  | { kind: 'cancel' }
+  | { kind: 'error'; message: string }
+  | { kind: 'set'; shortcuts: Record<string, string> };
+
+/**
+ * The settings card's rule for giving an action a new key: Escape cancels; only one
+ * printable character without Ctrl, Alt or Meta; no key another listed action uses.
+ * Overrides equal to their default are dropped.
+ */
+export function assignKey(
+  action: string,
+  press: Omit<KeyPress, 'defaultPrevented'>,
+  shortcuts: Record<string, string> | undefined,
+  listed: readonly string[],
+): KeyAssignment {
+  if (press.key === 'Escape') return { kind: 'cancel' };
+  if (
+    press.key.length !== 1 ||
+    press.key.trim() === '' ||
+    press.ctrlKey ||
+    press.altKey ||
+    press.metaKey
+  ) {
+    return { kind: 'error', message: 'Use a single letter, number or symbol.' };
+  }
+  const key = press.key.toLowerCase();
+  const other = SHORTCUTS.find(
+    (s) => s.action !== action && listed.includes(s.action) && keyFor(s.action, shortcuts) === key,
+  );
+  if (other) {
+    return {
+      kind: 'error',
+      message: `${showKey(key)} is already used for “${other.description}”.`,
+    };
+  }
+  const next: Record<string, string> = { ...(shortcuts ?? {}), [action]: key };
+  for (const s of SHORTCUTS) {
+    if (next[s.action] !== undefined && next[s.action]!.toLowerCase() === s.key)
+      delete next[s.action];
+  }
+  return { kind: 'set', shortcuts: next };
 }
 
 /** Whether an element takes typed text, so single keys must reach it. */

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Project, Task } from '../../data/records';
+import type { Settings } from '../../data/settings';
 import { mainWidth, NAV_VIEWS, orderedViews } from './nav-items';
 import { matches, paletteActions, paletteGroups, type PaletteInput } from './palette';
 
@@ -173,7 +174,7 @@ describe('palette actions', () => {
 
 describe('view order', () => {
   it('follows navOrder, appends the rest in the default order and drops hidden views', () => {
-    const ids = (settings: object, listed: boolean) =>
+    const ids = (settings: Settings, listed: boolean) =>
       orderedViews(settings, available, listed).map((v) => v.id);
     expect(ids({}, true)).toEqual(['home', 'inbox', 'plan']);
     expect(ids({ navOrder: ['plan', 'home'] }, true)).toEqual(['plan', 'home', 'inbox']);
