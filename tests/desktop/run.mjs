@@ -495,6 +495,40 @@ test('WebDriver: autostart commands write, query and remove the entry (nothing e
   assert.equal((await wd.invoke('autostart_is_enabled', {})).value, false);
 });
 
+test('WebDriver: Ctrl+Alt+A on the hidden window focuses My day\'s composer; Enter stores the task', async () => {
+  const { wd, pid, home } = await session();
+  const bus = await busNameOf(pid);
+  await wd.invoke('set_due_count', { count: null });
+  // Another view first, so the shortcut has to bring My day back.
+  await wd.exec(`history.replaceState(null, '', '?view=projects'); location.reload(); return true;`);
+  await waitFor('the page reloaded', () =>
+    wd.exec(`return !!document.querySelector('main') && !!window.__VANTLE_HOST__;`).catch(() => false),
+  );
+  await sleep(500);
+  await wd.invoke('window_hide', {});
+  await waitFor('the window hidden', () => visibleWindows(pid).then((w) => w.length === 0));
+  const before = await trayProperty(bus, 'Title');
+  await run('xdotool', ['key', 'ctrl+alt+a']);
+  await waitFor('the window shown', () => visibleWindows(pid).then((w) => w.length === 1));
+  await waitFor('the composer focused', () =>
+    wd.exec(`return document.activeElement?.getAttribute('aria-label') === 'Task name';`),
+  );
+  const title = `Desktop capture ${Date.now()}`;
+  await run('xdotool', ['type', '--delay', '15', `${title} today p1`]);
+  await run('xdotool', ['key', 'Return']);
+  const stored = await waitFor('the task in the store', async () => {
+    const r = await run(P.vantleCmd, ['list_tasks'], { env: home.env });
+    return JSON.parse(r.stdout).find((t) => t.title === title) ?? null;
+  });
+  assert.equal(stored.dueDate, localDay(0));
+  assert.equal(stored.priority, 1);
+  const due = (await wd.invoke('list_tasks', {})).value.filter(
+    (t) => t.completedAt === null && t.dueDate !== null && t.dueDate <= localDay(0),
+  ).length;
+  assert.equal(await trayProperty(bus, 'Title'), `Vantle · ${due} due`);
+  assert.notEqual(await trayProperty(bus, 'Title'), before);
+});
+
 test('WebDriver: screenshot of the running window', async () => {
   const { wd } = await session();
   await wd.exec(`window.__VANTLE_HOST__.invoke('window_hide', {}); return true;`);
