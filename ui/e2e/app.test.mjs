@@ -19,6 +19,21 @@ const rootState = (page) =>
     };
   });
 
+/** Settings are reached through the account menu. */
+/** @param {import('playwright-core').Page} page */
+async function openSettings(page) {
+  await page.getByRole('button', { name: 'Account menu' }).click();
+  await page.getByRole('menuitem', { name: 'Settings' }).click();
+}
+
+/** The search text is set by the command palette's "Search all tasks for …" entry. */
+/** @param {import('playwright-core').Page} page @param {string} text */
+async function searchFromPalette(page, text) {
+  await page.getByRole('button', { name: 'Search or run a command (Ctrl K)' }).click();
+  await page.keyboard.type(text);
+  await page.getByRole('option', { name: `Search all tasks for “${text}”` }).click();
+}
+
 describe('browser mode', () => {
   it('opens with the Inbox seeded, under the CSP, without errors', async () => {
     const { page, errors } = await app.freshPage();
@@ -52,7 +67,7 @@ describe('browser mode', () => {
 
   it('applies theme, accent and density at once and keeps them after a reload', async () => {
     const { page, errors } = await app.freshPage();
-    await page.getByRole('button', { name: 'Settings' }).click();
+    await openSettings(page);
     await page.getByText('Saved on this device.').waitFor();
     assert.equal((await rootState(page)).theme, 'dark');
 
@@ -79,7 +94,7 @@ describe('browser mode', () => {
     await page.reload();
     await page.getByRole('region', { name: 'Projects' }).waitFor();
     assert.deepEqual(await rootState(page), applied);
-    await page.getByRole('button', { name: 'Settings' }).click();
+    await openSettings(page);
     const light = page.getByRole('group', { name: 'Theme' }).getByRole('radio', { name: 'Light' });
     assert.equal(await light.getAttribute('aria-checked'), 'true');
     assert.equal(
@@ -97,7 +112,7 @@ describe('browser mode', () => {
   it('follows the system colour scheme live under the "System" theme', async () => {
     const { page } = await app.freshPage();
     await page.emulateMedia({ colorScheme: 'light' });
-    await page.getByRole('button', { name: 'Settings' }).click();
+    await openSettings(page);
     await page.getByRole('group', { name: 'Theme' }).getByRole('radio', { name: 'System' }).click();
     assert.equal((await rootState(page)).theme, 'light');
     await page.emulateMedia({ colorScheme: 'dark' });
@@ -140,14 +155,14 @@ describe('browser mode', () => {
       );
     });
     await page.reload();
-    await page.getByRole('searchbox', { name: 'Search tasks' }).fill('landlord');
+    await searchFromPalette(page, 'landlord');
     await page.getByRole('heading', { name: 'Search' }).waitFor();
     const results = page.getByRole('region', { name: 'Matching tasks' });
     await results.getByText('Pay rent').waitFor();
     assert.equal(await results.getByRole('listitem').count(), 1);
-    await page.getByRole('searchbox', { name: 'Search tasks' }).fill('zebra');
+    await searchFromPalette(page, 'zebra');
     await page.getByText('No tasks match “zebra”').waitFor();
-    await page.getByRole('searchbox', { name: 'Search tasks' }).press('Escape');
+    await page.keyboard.press('Escape');
     await page.getByRole('region', { name: 'Projects' }).waitFor();
     await page.close();
   });
