@@ -159,6 +159,12 @@ describe('navigation', () => {
     await palette.getByRole('option', { name: 'Search all tasks for “rent”' }).click();
     await waitForCrumb(page, 'Search');
     await page.getByRole('region', { name: 'Matching tasks' }).getByText('Pay rent').waitFor();
+    // Escape that closes the palette leaves the search alone; the next one clears it.
+    await page.keyboard.press('Control+k');
+    await palette.waitFor();
+    await page.keyboard.press('Escape');
+    await palette.waitFor({ state: 'detached' });
+    assert.equal(await crumb(page), 'Search');
     await leaveFields(page);
     await page.keyboard.press('Escape');
     await waitForCrumb(page, 'My day');
