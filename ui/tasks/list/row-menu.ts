@@ -1,0 +1,30 @@
+// What the task menu's "Schedule" and "Priority" choices change.
+import type { TaskPatch } from '../../data/records';
+import { addDays } from '../dates';
+
+export const SCHEDULE_CHOICES: readonly (readonly [label: string, days: number | null])[] = [
+  ['Today', 0],
+  ['Tomorrow', 1],
+  ['Next week', 7],
+  ['No date', null],
+];
+
+export function schedulePatch(days: number | null, today: string): TaskPatch {
+  return { dueDate: days === null ? null : addDays(today, days) };
+}
+
+export const PRIORITY_CHOICES: readonly (readonly [label: string, priority: number])[] = [
+  ['Priority 1', 1],
+  ['Priority 2', 2],
+  ['Priority 3', 3],
+  ['No priority', 4],
+];
+
+/** Text colours of the priorities 1 to 4 (index 0 unused). */
+export const PRIORITY_TEXT = [
+  '',
+  'text-red-500',
+  'text-orange-500',
+  'text-blue-500',
+  'text-muted-foreground',
+] as const;
