@@ -2,10 +2,26 @@
 // in the right sections, the top three is picked and kept in the settings, overdue
 // tasks move to today and back, and the composer is reached with the keyboard alone.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
 import { useBuiltApp } from './built-app.mjs';
 
 const app = useBuiltApp();
+
+const AXE = readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+
+/** The accessibility rule violations inside the page's main area, as "rule: target". */
+/** @param {import('playwright-core').Page} page */
+async function axeViolations(page) {
+  await page.evaluate(AXE);
+  return page.evaluate(async () => {
+    // @ts-expect-error axe is installed on the page just above.
+    const result = await window.axe.run(document.querySelector('main'));
+    return result.violations.flatMap((/** @type {any} */ v) =>
+      v.nodes.map((/** @type {any} */ n) => `${v.id}: ${n.target.join(' ')}`),
+    );
+  });
+}
 
 /** @param {import('playwright-core').Page} page */
 const stored = (page) =>
@@ -136,6 +152,18 @@ describe('My day', () => {
     await top.getByRole('button', { name: 'Pick', exact: true }).waitFor();
     await page.reload();
     await page.getByRole('region', { name: "Today's top 3" }).getByText('0 of 2 done').waitFor();
+    await page
+      .getByRole('region', { name: 'Today', exact: true })
+      .getByText('Buy stamps')
+      .waitFor();
+    assert.deepEqual(await axeViolations(page), []);
+    // The week's bars open Plan, from the keyboard and under the pointer.
+    await page.getByRole('button', { name: '3 tasks planned over the next 7 days' }).focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('heading', { name: 'Plan', level: 1 }).waitFor();
+    await page.goto(`${app.server.url}?view=home`);
+    await page.getByRole('region', { name: 'Overview' }).getByTitle('2 tasks').click();
+    await page.getByRole('heading', { name: 'Plan', level: 1 }).waitFor();
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -2,10 +2,26 @@
 // HTML5 drag and drop in the agenda and the month grid, month navigation, and the
 // month grid used from the keyboard.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
 import { useBuiltApp } from './built-app.mjs';
 
 const app = useBuiltApp();
+
+const AXE = readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+
+/** The accessibility rule violations inside the page's main area, as "rule: target". */
+/** @param {import('playwright-core').Page} page */
+async function axeViolations(page) {
+  await page.evaluate(AXE);
+  return page.evaluate(async () => {
+    // @ts-expect-error axe is installed on the page just above.
+    const result = await window.axe.run(document.querySelector('main'));
+    return result.violations.flatMap((/** @type {any} */ v) =>
+      v.nodes.map((/** @type {any} */ n) => `${v.id}: ${n.target.join(' ')}`),
+    );
+  });
+}
 
 /** The local day key n days from today (the browser runs in this machine's zone). */
 /** @param {number} n */
@@ -74,6 +90,19 @@ async function planPage(tasks) {
   return { page, errors };
 }
 
+/**
+ * The workload button of a day key, by its name: short weekday, day number and count.
+ * @param {import('playwright-core').Page} page @param {string} key @param {number} count
+ */
+async function workloadButton(page, key, count) {
+  const short = await page.evaluate(
+    (k) => new Date(`${k}T12:00`).toLocaleDateString(undefined, { weekday: 'short' }),
+    key,
+  );
+  const name = `${short} ${Number(key.slice(8))}, ${count} task${count === 1 ? '' : 's'}`;
+  return page.getByRole('group', { name: 'Workload' }).getByRole('button', { name, exact: true });
+}
+
 /** @param {import('playwright-core').Page} page @param {string} key */
 const longDate = (page, key) =>
   page.evaluate((k) => {
@@ -107,13 +136,12 @@ describe('Plan', () => {
       await page.close();
       return;
     }
-    const workload = page.getByRole('group', { name: 'Workload' });
-    await workload.getByRole('button', { name: 'Today: 1 task' }).waitFor();
+    await (await workloadButton(page, day(0), 1)).waitFor();
 
     await row.dragTo(page.locator(`#plan-${thursday}`));
     await waitForDue(page, 'Pay rent', thursday);
     await page.locator(`#plan-${thursday}`).getByText('Pay rent').waitFor();
-    await workload.getByRole('button', { name: 'Today: 0 tasks' }).waitFor();
+    await (await workloadButton(page, day(0), 0)).waitFor();
 
     await page.reload();
     await page.locator(`#plan-${thursday}`).getByText('Pay rent').waitFor();
@@ -127,6 +155,7 @@ describe('Plan', () => {
       .dragTo(noDate);
     await waitForDue(page, 'Pay rent', null);
     await noDate.getByText('Pay rent').waitFor();
+    assert.deepEqual(await axeViolations(page), []);
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -154,14 +183,15 @@ describe('Plan', () => {
     });
     const source = page.locator('#drag-source');
     const workload = page.getByRole('group', { name: 'Workload' });
-    await source.dragTo(workload.getByRole('button', { name: 'Tomorrow: 0 tasks' }));
+    await source.dragTo(await workloadButton(page, tomorrow, 0));
     await waitForDue(page, 'Pay rent', tomorrow);
-    await workload.getByRole('button', { name: 'Tomorrow: 1 task' }).waitFor();
+    await (await workloadButton(page, tomorrow, 1)).waitFor();
     await page.locator(`#plan-${tomorrow}`).getByText('Pay rent').waitFor();
 
     await source.dragTo(page.getByRole('region', { name: 'No date' }));
     await waitForDue(page, 'Pay rent', null);
     await page.getByRole('region', { name: 'No date' }).getByText('Pay rent').waitFor();
+    assert.deepEqual(await axeViolations(page), []);
 
     // Clicking a day scrolls its block into view.
     const last = day(6);
@@ -258,6 +288,7 @@ describe('Plan', () => {
     await page.keyboard.press(' ');
     await page.getByRole('region', { name: await longDate(page, today) }).waitFor();
     assert.equal(await name.count(), 0);
+    assert.deepEqual(await axeViolations(page), []);
     assert.deepEqual(errors, []);
     await page.close();
   });
