@@ -1,10 +1,32 @@
 // Navigation in Debian's Chromium, in browser mode, with the keyboard only: view keys,
 // the command palette, the sidebar toggle, the shortcuts sheet and stale addresses.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
 import { useBuiltApp } from './built-app.mjs';
 
 const app = useBuiltApp();
+const AXE = readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+
+/**
+ * Accessibility rule violations inside the elements a selector names, as "rule: target".
+ * The header's search button and the account button carry fixed aria labels that differ
+ * from their visible text on purpose, so the label-versus-text rule is left out.
+ */
+/** @param {import('playwright-core').Page} page @param {string} selector */
+async function axeViolations(page, selector) {
+  await page.evaluate(AXE);
+  return page.evaluate(async (sel) => {
+    // @ts-expect-error axe is installed on the page just above.
+    const result = await window.axe.run(
+      { include: [sel] },
+      { rules: { 'label-content-name-mismatch': { enabled: false } } },
+    );
+    return result.violations.flatMap((/** @type {any} */ v) =>
+      v.nodes.map((/** @type {any} */ n) => `${v.id}: ${n.target.join(' ')}`),
+    );
+  }, selector);
+}
 
 /** A page whose browser store holds three projects and two tasks. */
 async function seededPage() {
@@ -249,6 +271,25 @@ describe('navigation', () => {
     await card.getByRole('button', { name: 'Reset' }).click();
     await card.getByRole('button', { name: 'Add a task: Q' }).waitFor();
     assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('keeps the sidebar, header, palette and shortcuts sheet within the accessibility rules', async () => {
+    const { page } = await seededPage();
+    assert.deepEqual(await axeViolations(page, 'aside'), []);
+    assert.deepEqual(await axeViolations(page, 'header'), []);
+    await page.keyboard.press('Control+k');
+    const palette = page.getByRole('dialog', { name: 'Command palette' });
+    await palette.waitFor();
+    await page.keyboard.type('pay');
+    await palette.getByRole('option', { name: 'Pay rent' }).waitFor();
+    assert.deepEqual(await axeViolations(page, '[role="dialog"]'), []);
+    await page.keyboard.press('Escape');
+    await palette.waitFor({ state: 'detached' });
+    await leaveFields(page);
+    await page.keyboard.press('?');
+    await page.getByRole('dialog', { name: 'Keyboard shortcuts' }).waitFor();
+    assert.deepEqual(await axeViolations(page, '[role="dialog"]'), []);
     await page.close();
   });
 
