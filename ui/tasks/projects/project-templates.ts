@@ -79,9 +79,13 @@ export function templateById(id: string): ProjectTemplateChoice | undefined {
   return PROJECT_TEMPLATES.find((t) => t.id === id);
 }
 
-/** The name after choosing a template: an empty name takes the template's, a typed one stays. */
-export function nameAfterChoosing(name: string, templateId: string): string {
+/**
+ * The name after choosing a template: an empty name takes the template's, a typed one
+ * stays. A name that is still the one filled in by an earlier choice counts as empty.
+ */
+export function nameAfterChoosing(name: string, templateId: string, filled = ''): string {
   const template = templateById(templateId);
-  if (!template || template.id === 'blank' || name.trim() !== '') return name;
+  const typed = name.trim() !== '' && name !== filled;
+  if (!template || template.id === 'blank' || typed) return name;
   return template.name;
 }

@@ -49,6 +49,12 @@ describe('New project templates', () => {
     expect(nameAfterChoosing(name, id)).toBe(expected);
   });
 
+  it('replaces a name an earlier choice filled in, but not one typed over it', () => {
+    expect(nameAfterChoosing('Weekly review', 'event', 'Weekly review')).toBe('Event planning');
+    expect(nameAfterChoosing('Weekly review!', 'event', 'Weekly review')).toBe('Weekly review!');
+    expect(nameAfterChoosing('Weekly review', 'blank', 'Weekly review')).toBe('Weekly review');
+  });
+
   it('offers only personal templates, Blank first without content', () => {
     expect(PROJECT_TEMPLATES.map((t) => t.id)).toEqual([
       'blank',
