@@ -184,4 +184,65 @@ describe('projects', () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+  it('sets the icon and favourite in the settings, and a broken logo falls back to the icon', async () => {
+    const { page, errors } = await app.freshPage();
+    await page.evaluate(() => {
+      localStorage.setItem(
+        'vantle-desktop-dev',
+        JSON.stringify({
+          projects: [
+            { id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true },
+            { id: 'p1', name: 'Garden', color: '#22c55e', isInbox: false },
+            // A logo address that cannot load.
+            {
+              id: 'p2',
+              name: 'Dogs',
+              color: '#f97316',
+              isInbox: false,
+              icon: 'paw',
+              logo: 'missing-logo.png',
+            },
+          ],
+          tasks: [],
+          sections: [],
+        }),
+      );
+    });
+    await openView(page, 'projects');
+    const dogs = page.getByRole('button', { name: 'Open Dogs' });
+    await dogs.locator('[data-badge="icon"][data-icon="paw"]').waitFor();
+    assert.equal(await dogs.locator('img').count(), 0);
+
+    await page.getByRole('button', { name: 'Open Garden' }).click();
+    await page.getByRole('button', { name: 'Project settings' }).click();
+    const dialog = page.getByRole('dialog', { name: /Garden/ });
+    await dialog.getByRole('button', { name: 'Change icon' }).click();
+    const search = page.getByRole('textbox', { name: 'Search icons' });
+    await search.fill('zzz');
+    await page.getByText('No icon matches “zzz”.').waitFor();
+    await search.fill('plants');
+    assert.equal(await page.getByRole('button', { name: 'Default icon' }).count(), 0);
+    await page.getByRole('button', { name: 'Nature' }).click();
+    await dialog.getByRole('switch', { name: 'Favourite' }).click();
+    await page.waitForFunction(() => {
+      const data = JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}');
+      const garden = data.projects.find((/** @type {{ id: string }} */ p) => p.id === 'p1');
+      return garden.icon === 'leaf' && garden.isFavorite === true;
+    });
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    await page
+      .getByRole('button', { name: 'Project settings' })
+      .locator('[data-icon="leaf"]')
+      .waitFor();
+
+    await openView(page, 'projects');
+    const favourites = page.getByRole('region', { name: 'Favourites' });
+    await favourites.getByRole('button', { name: 'Open Garden' }).waitFor();
+    assert.deepEqual(
+      errors.filter((e) => !e.startsWith('Failed to load resource')),
+      [],
+    );
+    await page.close();
+  });
 });
