@@ -85,7 +85,15 @@ describe('projects', () => {
     await sectionField.fill('Gear');
     await page.getByRole('button', { name: 'Add section' }).click();
     await section(page, 'Gear').waitFor();
+    // One composer at a time: opening the section's closes the top one.
+    const tasksRegion = page.getByRole('region', { name: 'Tasks' });
+    const composers = tasksRegion.getByRole('combobox', { name: 'Task name' });
+    await tasksRegion.getByRole('button', { name: 'Add task' }).first().click();
+    await composers.first().waitFor();
+    assert.equal(await composers.count(), 1);
     await section(page, 'Gear').getByRole('button', { name: 'Add task' }).click();
+    await section(page, 'Gear').getByRole('combobox', { name: 'Task name' }).waitFor();
+    assert.equal(await composers.count(), 1);
     await section(page, 'Gear')
       .getByRole('combobox', { name: 'Task name' })
       .fill('Buy running shoes');
