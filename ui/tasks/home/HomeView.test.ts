@@ -1,0 +1,134 @@
+import { fireEvent, render, screen, within } from '@testing-library/svelte';
+import { flushSync } from 'svelte';
+import { SvelteSet } from 'svelte/reactivity';
+import { describe, expect, it } from 'vitest';
+import { createAppContext } from '../../data/app-context';
+import { AppRootState } from '../../data/app-root.svelte';
+import { BrowserStore } from '../../data/browser-store';
+import { ConfirmState } from '../../data/confirm.svelte';
+import type { NewTask } from '../../data/records';
+import { TodayClock } from '../../data/today-clock.svelte';
+import { addDays, todayKey } from '../dates';
+import HomeHarness from './HomeHarness.svelte';
+
+// The actions work on the real calendar day, so the view's clock shows it too.
+const today = todayKey();
+
+async function setup(tasks: NewTask[], hour = 9, user?: { name: string }) {
+  const store = new BrowserStore('vantle-home-test');
+  const root = new AppRootState(store, { report: () => undefined, url: 'http://127.0.0.1/' });
+  const clock = new TodayClock();
+  clock.today = today;
+  clock.hour = hour;
+  const ctx = createAppContext(root, clock, new ConfirmState(), new SvelteSet());
+  for (const task of tasks) await store.addTask(task);
+  await root.reload();
+  const view = render(HomeHarness, { props: { ctx, ...(user ? { user } : {}) } });
+  return { store, root, clock, ctx, view };
+}
+
+const wrapUp = () => screen.queryByRole('region', { name: 'Wrap up your day' });
+
+describe('My day', () => {
+  it('greets by the hour with the first name, and starts a new day at midnight', async () => {
+    const { clock, ctx } = await setup([{ title: 'Write', dueDate: today }], 4, {
+      name: 'Ada Lovelace',
+    });
+    expect(screen.getByRole('heading', { level: 1 }).textContent?.trim()).toBe('Good evening, Ada');
+    await ctx.actions.setTop3([ctx.root.topLevel[0]!.id]);
+    flushSync();
+    const top = screen.getByRole('region', { name: "Today's top 3" });
+    expect(within(top).getByText('0 of 1 done')).toBeTruthy();
+
+    // The clock rolls over: the pins and the "today" sets follow without a reload.
+    clock.today = addDays(today, 1);
+    clock.hour = 5;
+    flushSync();
+    expect(screen.getByRole('heading', { level: 1 }).textContent?.trim()).toBe('Good morning, Ada');
+    expect(within(top).getByText(/Pick up to three tasks/)).toBeTruthy();
+    expect(screen.getByText('1 task to go, 1 overdue.')).toBeTruthy();
+    expect(screen.getByRole('region', { name: 'Overdue' })).toBeTruthy();
+  });
+
+  it('offers the wrap-up from 17:00 and moves what is left to tomorrow', async () => {
+    const { root, clock } = await setup(
+      [
+        { title: 'Late', dueDate: addDays(today, -2) },
+        { title: 'Now', dueDate: today },
+        { title: 'Later', dueDate: addDays(today, 4) },
+      ],
+      16,
+    );
+    expect(wrapUp()).toBeNull();
+    clock.hour = 17;
+    flushSync();
+    const card = wrapUp()!;
+    expect(within(card).getByText('Time to wrap up the day. 2 still open.')).toBeTruthy();
+    await fireEvent.click(within(card).getByRole('button', { name: 'Move 2 to tomorrow' }));
+    await waitUntil(() => wrapUp() === null);
+    const tomorrow = addDays(today, 1);
+    expect(root.topLevel.map((t) => [t.title, t.dueDate])).toEqual([
+      ['Late', tomorrow],
+      ['Now', tomorrow],
+      ['Later', addDays(today, 4)],
+    ]);
+    // Closed for today on this device.
+    expect(localStorage.getItem(`vantle-wrapup-${today}`)).toBe('1');
+  });
+
+  it('keeps the wrap-up closed for the rest of the day once closed', async () => {
+    await setup([{ title: 'Now', dueDate: today }], 20);
+    await fireEvent.click(screen.getByRole('button', { name: 'Close for today' }));
+    expect(wrapUp()).toBeNull();
+    document.body.innerHTML = '';
+    // The stored task is still to go, so only the device key keeps the card away.
+    const again = await setup([], 21);
+    expect(again.root.topLevel).toHaveLength(1);
+    expect(wrapUp()).toBeNull();
+  });
+
+  it('opens the composer with the focus in it on every quick-add request', async () => {
+    const { ctx, view } = await setup([{ title: 'Now', dueDate: today }]);
+    expect(screen.queryByRole('combobox', { name: 'Task name' })).toBeNull();
+    ctx.ui.composerRequest += 1;
+    flushSync();
+    await waitUntil(() => !!screen.queryByRole('combobox', { name: 'Task name' }));
+    const name = screen.getByRole('combobox', { name: 'Task name' });
+    expect(document.activeElement).toBe(name);
+    // A request that comes while it is open puts the focus back.
+    name.blur();
+    ctx.ui.composerRequest += 1;
+    flushSync();
+    await waitUntil(() => document.activeElement === name);
+
+    // Mounted after a request (quick add from another view): open at once.
+    view.unmount();
+    render(HomeHarness, { props: { ctx } });
+    await waitUntil(
+      () => document.activeElement === screen.queryByRole('combobox', { name: 'Task name' }),
+    );
+  });
+
+  it('welcomes an empty store until the card is closed on this device', async () => {
+    const { view } = await setup([]);
+    const welcome = screen.getByRole('region', { name: 'Welcome to Vantle' });
+    expect(screen.queryByRole('region', { name: 'Overview' })).toBeNull();
+    expect(screen.queryByRole('region', { name: "Today's top 3" })).toBeNull();
+    await fireEvent.click(within(welcome).getByRole('button', { name: 'Close' }));
+    expect(screen.queryByRole('region', { name: 'Welcome to Vantle' })).toBeNull();
+    expect(screen.getByText('A clear day')).toBeTruthy();
+    view.unmount();
+    await setup([]);
+    expect(screen.queryByRole('region', { name: 'Welcome to Vantle' })).toBeNull();
+  });
+});
+
+/** Waits for a condition, letting the store's promises and the view's updates run. */
+async function waitUntil(check: () => boolean) {
+  for (let i = 0; i < 100; i += 1) {
+    flushSync();
+    if (check()) return;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  throw new Error('condition not met');
+}
