@@ -18,7 +18,10 @@ const stored = (page) =>
     });
   });
 
-/** @param {import('playwright-core').Page} page */
+/**
+ * @param {import('playwright-core').Page} page
+ * @param {string} view
+ */
 async function openView(page, view) {
   await page.goto(`${app.server.url}?view=${view}`);
   await page.getByRole('heading', { level: 1 }).waitFor();
