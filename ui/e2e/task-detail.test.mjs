@@ -147,7 +147,8 @@ describe('task detail panel', () => {
 
     const description = panel.getByRole('textbox', { name: 'Description' });
     await description.fill('Bring **sunscreen**');
-    await description.press('Tab');
+    // Leaving the editor (not just to its own "Add picture" button) saves.
+    await panel.getByRole('textbox', { name: 'Labels' }).focus();
     await storedWhen(page, 't0', (t) => t.description === 'Bring **sunscreen**');
 
     await panel.getByRole('combobox', { name: 'Project' }).selectOption('p-work');
@@ -168,7 +169,10 @@ describe('task detail panel', () => {
       await again.getByRole('button', { name: 'Priority 2' }).getAttribute('aria-pressed'),
       'true',
     );
-    await again.getByRole('button', { name: 'Repeat' }).getByText('Every week', { exact: true }).waitFor();
+    await again
+      .getByRole('button', { name: 'Repeat' })
+      .getByText('Every week', { exact: true })
+      .waitFor();
     await again.getByRole('button', { name: 'Due date: Tomorrow' }).waitFor();
     await again.getByRole('button', { name: 'Start date: Tomorrow' }).waitFor();
     await again.getByRole('button', { name: /^Reminder: Tomorrow/ }).waitFor();
