@@ -21,7 +21,19 @@ export function byPosition(a: Sortable, b: Sortable): number {
   return diff !== 0 ? diff : byPriority(a, b);
 }
 
-/** A sorted copy; the given list is left as it is. */
+/**
+ * A sorted copy; the given list is left as it is. Each task's fields are read once
+ * before sorting: loaded tasks are reactive proxies, and reading them inside the
+ * comparison would cost a proxy lookup per field per comparison on long lists.
+ */
 export function sortTasks<T extends Sortable>(tasks: readonly T[], mode: OrderMode): T[] {
-  return [...tasks].sort(mode === 'manual' ? byPosition : byPriority);
+  const keyed = tasks.map((task) => ({
+    task,
+    priority: task.priority,
+    dueDate: task.dueDate,
+    createdAt: task.createdAt,
+    position: task.position,
+  }));
+  keyed.sort(mode === 'manual' ? byPosition : byPriority);
+  return keyed.map((k) => k.task);
 }
