@@ -26,7 +26,7 @@ const platform: Platform = {
   onQuickAdd: () => () => undefined,
 };
 
-async function setup(projectCount: number) {
+async function setup(projectCount: number, shell: Platform = platform) {
   const store = new BrowserStore(`vantle-nav-test-${Math.random()}`);
   const root = new AppRootState(store, { report: () => undefined, url: 'http://127.0.0.1/' });
   const clock = new TodayClock();
@@ -37,7 +37,7 @@ async function setup(projectCount: number) {
   for (let i = 1; i <= projectCount; i += 1)
     ids.push((await store.addProject(`P${i}`, '#3b82f6')).id);
   await root.reload();
-  render(NavHarness, { props: { ctx, platform } });
+  render(NavHarness, { props: { ctx, platform: shell } });
   return { store, root, ui, ids };
 }
 
@@ -136,5 +136,33 @@ describe('sidebar', () => {
     ui.toggleSidebar();
     flushSync();
     expect(localStorage.getItem('vantle-sidebar')).toBe('open');
+  });
+
+  it('shows the window buttons on the desktop; double-clicking the empty header maximises', async () => {
+    const calls: string[] = [];
+    const desktop: Platform = {
+      ...platform,
+      desktop: true,
+      windowControls: {
+        minimize: () => calls.push('minimize'),
+        toggleMaximize: () => calls.push('maximize'),
+        close: () => calls.push('close'),
+        startDrag: () => calls.push('drag'),
+      },
+    };
+    await setup(0, desktop);
+    const bar = document.querySelector('header')!;
+    await fireEvent.mouseDown(bar, { button: 0, detail: 1 });
+    await fireEvent.mouseDown(bar, { button: 0, detail: 2 });
+    // A press on a button is the button's, not a move of the window.
+    await fireEvent.mouseDown(screen.getByRole('button', { name: 'Restore' }), {
+      button: 0,
+      detail: 1,
+    });
+    expect(calls).toEqual(['drag', 'maximize']);
+    await fireEvent.click(screen.getByRole('button', { name: 'Restore' }));
+    screen.getByRole('button', { name: 'Maximise' });
+    await fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    expect(calls).toEqual(['drag', 'maximize', 'maximize', 'close']);
   });
 });
