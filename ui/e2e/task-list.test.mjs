@@ -132,6 +132,39 @@ describe('task list', () => {
     await page.close();
   });
 
+  it('a long list draws only the rows in view and still reorders from the keyboard', async () => {
+    const titles = Array.from({ length: 300 }, (_, i) => `Task ${String(i).padStart(3, '0')}`);
+    const { page, errors } = await inboxWith(titles);
+    const rows = page.locator('main li[data-task-id]');
+    assert.ok((await rows.count()) < 80, `${await rows.count()} rows drawn`);
+
+    await page.getByRole('button', { name: 'Sort tasks' }).first().click();
+    await page.getByRole('menuitemradio', { name: /My order/ }).click();
+    await page.locator('main [data-grip]').first().waitFor({ state: 'attached' });
+    await rows.first().locator('[data-row-body]').focus();
+    await page.keyboard.press('Alt+ArrowDown');
+    await page.waitForFunction(
+      () =>
+        [
+          ...document.querySelectorAll('main li[data-task-id] [data-row-body]'),
+        ][1]?.textContent?.trim() === 'Task 000',
+    );
+    assert.equal(
+      await page.evaluate(() => document.activeElement?.closest('li')?.textContent?.trim()),
+      'Task 000',
+    );
+
+    // Scrolled to the end, the last task is drawn and the first ones are not.
+    await page.evaluate(() => {
+      const main = /** @type {HTMLElement} */ (document.querySelector('main'));
+      main.scrollTop = main.scrollHeight;
+    });
+    await page.locator('main li[data-task-id]', { hasText: 'Task 299' }).waitFor();
+    assert.equal(await page.locator('main li[data-task-id]', { hasText: 'Task 001' }).count(), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   it('selects three tasks with X and moves them to tomorrow in one bulk action', async () => {
     const { page, errors } = await inboxWith(['One', 'Two', 'Three', 'Four']);
     await page.locator('main').click({ position: { x: 5, y: 5 } });
