@@ -323,6 +323,7 @@ describe('"New task" sheet', () => {
     await sheet.getByText('Give the task a title').waitFor();
 
     await title.fill('Call the bank tomorrow p1 #calls @work');
+    await sheet.getByText('Give the task a title').waitFor({ state: 'detached' });
     await sheet.getByRole('button', { name: 'Priority 3' }).click();
     await sheet.getByLabel('Labels').fill('@errands, calls');
     await sheet.getByRole('textbox', { name: 'Description' }).fill('Ask about fees');
