@@ -213,9 +213,9 @@ describe('task detail panel', () => {
       .getByRole('button', { name: 'Complete sub-task' })
       .click();
     await panel.getByRole('tab', { name: /Sub-tasks\s*1\/3/ }).waitFor();
-    await storedWhen(page, (await stored(page)).find((t) => t.title === 'Charger').id, (t) =>
-      Boolean(t.completedAt),
-    );
+    const charger = (await stored(page)).find((t) => t.title === 'Charger');
+    assert.ok(charger);
+    await storedWhen(page, charger.id, (t) => Boolean(t.completedAt));
 
     // Alt+Up twice moves Socks to the top; the focus stays on it.
     await panel.getByRole('button', { name: 'Move Socks' }).focus();
