@@ -115,7 +115,7 @@ const longDate = (page, key) =>
   }, key);
 
 describe('Plan', () => {
-  it('moves a task to Thursday by dragging it in the agenda, and back to no date', async (t) => {
+  it('moves a task to Thursday by dragging it in the agenda, and back to no date', async () => {
     // The next Thursday in the agenda's seven days; the task starts on another day.
     const offset = [1, 2, 3, 4, 5, 6].find((n) => new Date(`${day(n)}T12:00`).getDay() === 4);
     const thursday = day(offset ?? 0);
@@ -129,13 +129,7 @@ describe('Plan', () => {
     const todayBlock = page.locator(`#plan-${day(0)}`);
     await todayBlock.getByText('Pay rent').waitFor();
     const row = todayBlock.locator('[draggable="true"]', { hasText: 'Pay rent' });
-    if ((await row.count()) === 0) {
-      // The rows come from the shared task list; until its rows are draggable there is
-      // nothing to drag here, and the run says so instead of passing.
-      t.skip('the task list does not render draggable rows yet');
-      await page.close();
-      return;
-    }
+    await row.waitFor();
     await (await workloadButton(page, day(0), 1)).waitFor();
 
     await row.dragTo(page.locator(`#plan-${thursday}`));
@@ -147,7 +141,9 @@ describe('Plan', () => {
     await page.locator(`#plan-${thursday}`).getByText('Pay rent').waitFor();
     assert.equal(await dueOf(page, 'Pay rent'), thursday);
 
-    // The "No date" block takes it back and clears the date.
+    // The "No date" block takes it back and clears the date; a tall window keeps both
+    // ends of the drag on screen.
+    await page.setViewportSize({ width: 1200, height: 1800 });
     const noDate = page.getByRole('region', { name: 'No date' });
     await page
       .locator(`#plan-${thursday}`)
