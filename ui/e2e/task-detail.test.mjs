@@ -181,9 +181,11 @@ describe('task detail panel', () => {
       'Bring **sunscreen**',
     );
 
-    // Escape closes the panel.
+    // Escape closes the panel and keeps a title being typed.
+    await again.getByRole('textbox', { name: 'Task title' }).fill('Plan the autumn trip');
     await page.keyboard.press('Escape');
     await again.waitFor({ state: 'detached' });
+    await storedWhen(page, 't0', (t) => t.title === 'Plan the autumn trip');
     assert.deepEqual(errors, []);
     await page.close();
   });
