@@ -27,12 +27,15 @@ export interface AppRootOptions {
 }
 
 export class AppRootState {
-  tasks = $state<Task[]>([]);
-  projects = $state<Project[]>([]);
-  sections = $state<Section[]>([]);
+  // The loaded lists are replaced whole on every reload and change, never edited in
+  // place, so they are kept without deep proxies: ten thousand proxied tasks cost
+  // every list, sort and count a proxy lookup per field read.
+  tasks = $state.raw<Task[]>([]);
+  projects = $state.raw<Project[]>([]);
+  sections = $state.raw<Section[]>([]);
   goalBook = $state<GoalBook>({ goals: [], checks: [] });
   notes = $state<Note[]>([]);
-  archivedProjects = $state<Project[]>([]);
+  archivedProjects = $state.raw<Project[]>([]);
   loading = $state(true);
   settings = $state<Settings>(initialSettings());
   settingsLoaded = $state(false);
@@ -41,9 +44,9 @@ export class AppRootState {
   /** The project shown while the view is "project". */
   projectId = $state<string | null>(null);
   /** Tasks opened by id that are not among the loaded ones. */
-  extraTasks = $state<Task[]>([]);
+  extraTasks = $state.raw<Task[]>([]);
   searchQuery = $state('');
-  searchResults = $state<Task[] | undefined>(undefined);
+  searchResults = $state.raw<Task[] | undefined>(undefined);
   site = $state<SiteInfo | undefined>(undefined);
   systemDark = $state(false);
   boardVersion = $state(0);
@@ -95,13 +98,20 @@ export class AppRootState {
   );
 
   /** The loaded tasks, then opened-by-id tasks not loaded. */
-  knownTasks = $derived([
-    ...this.tasks,
-    ...this.extraTasks.filter((extra) => !this.tasks.some((t) => t.id === extra.id)),
-  ]);
+  knownTasks = $derived.by(() => {
+    if (this.extraTasks.length === 0) return this.tasks;
+    return [
+      ...this.tasks,
+      ...this.extraTasks.filter((extra) => !this.tasks.some((t) => t.id === extra.id)),
+    ];
+  });
 
   /** The task shown in the detail panel. */
-  shownTask = $derived(this.knownTasks.find((t) => t.id === this.openTaskId));
+  shownTask = $derived.by(() => {
+    const id = this.openTaskId;
+    if (!id) return undefined;
+    return this.tasks.find((t) => t.id === id) ?? this.extraTasks.find((t) => t.id === id);
+  });
   openSubtasks = $derived(
     this.openTaskId ? this.knownTasks.filter((t) => t.parentId === this.openTaskId) : [],
   );

@@ -1,5 +1,9 @@
 // The local back end of a plain browser: everything in the page's local storage.
-// Every operation reads the whole blob, changes it and writes it back.
+// Every operation reads the whole blob, changes it and writes it back. The parsed blob
+// is kept with the text it came from, so a read whose stored text is unchanged skips
+// parsing it again (with many tasks parsing costs far more than comparing the text).
+// Records in the kept blob are never changed in place: operations replace them, and
+// callers only ever get copies.
 import { todayKey } from '../tasks/dates';
 import { completeRepeat, shiftReminder } from '../tasks/repeat';
 import { LocalGoals } from './local-goals';
@@ -19,7 +23,7 @@ import {
   type TaskPatch,
 } from './records';
 import type { Settings } from './settings';
-import { isObject, pageStorage, readJson, writeJson } from './storage';
+import { isObject, pageStorage, readText, writeText } from './storage';
 import { LOCAL_CAPABILITIES, type ClientStore } from './store';
 
 interface Blob_ {
@@ -32,7 +36,20 @@ interface Blob_ {
 const isBlob = (v: unknown): v is Blob_ =>
   isObject(v) && Array.isArray(v['tasks']) && Array.isArray(v['projects']);
 
+function parseBlob(text: string): Blob_ | null {
+  try {
+    const value: unknown = JSON.parse(text);
+    return isBlob(value) ? value : null;
+  } catch {
+    return null;
+  }
+}
+
 const copies = <T extends object>(list: readonly T[]): T[] => list.map((x) => ({ ...x }));
+/** A record of the store's own, sharing nothing with what the caller handed in. */
+const own = <T>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
+/** A task the caller may change freely, its labels list included. */
+const taskCopy = (task: Task): Task => ({ ...task, labels: [...(task.labels ?? [])] });
 
 export class BrowserStore implements ClientStore {
   readonly capabilities = LOCAL_CAPABILITIES;
@@ -47,23 +64,39 @@ export class BrowserStore implements ClientStore {
     this.notes = new LocalNotes(`${key}-notes`, storage);
   }
 
+  /** The last text read or written and its parsed blob; callers get a fresh copy. */
+  private cached: { text: string; blob: Blob_ } | undefined;
+
+  /** The blob with lists of its own, so an operation can add, drop and replace records. */
   private read(): Blob_ {
-    const blob = readJson<Blob_ | null>(this.key, null, (v): v is Blob_ => isBlob(v), this.storage);
-    return blob ?? { tasks: [], projects: [inboxProject()] };
+    const text = readText(this.key, this.storage);
+    let blob = text !== null && this.cached?.text === text ? this.cached.blob : undefined;
+    if (!blob && text !== null) {
+      blob = parseBlob(text) ?? undefined;
+      this.cached = blob ? { text, blob } : undefined;
+    }
+    if (!blob) return { tasks: [], projects: [inboxProject()] };
+    return {
+      ...blob,
+      tasks: [...blob.tasks],
+      projects: [...blob.projects],
+      ...(blob.sections ? { sections: [...blob.sections] } : {}),
+    };
   }
 
   private write(blob: Blob_): void {
-    writeJson(this.key, blob, this.storage);
+    const text = JSON.stringify(blob);
+    this.cached = writeText(this.key, text, this.storage) ? { text, blob } : undefined;
   }
 
   async listTasks(): Promise<Task[]> {
-    return copies(this.read().tasks);
+    return this.read().tasks.map(taskCopy);
   }
 
   async getTask(id: string): Promise<Task> {
     const task = this.read().tasks.find((t) => t.id === id);
     if (!task) throw new Error('Task not found');
-    return { ...task };
+    return taskCopy(task);
   }
 
   async listProjects(): Promise<Project[]> {
@@ -102,7 +135,7 @@ export class BrowserStore implements ClientStore {
     };
     blob.tasks.push(task);
     this.write(blob);
-    return { ...task };
+    return taskCopy(task);
   }
 
   async updateTask(id: string, patch: TaskPatch): Promise<Task> {
@@ -111,11 +144,12 @@ export class BrowserStore implements ClientStore {
     const before = blob.tasks[index];
     if (!before) throw new Error(`task ${id} not found`);
     const now = nowInstant();
-    const task: Task = { ...before, ...definedOnly(patch), id, updatedAt: now };
+    const task: Task = own({ ...before, ...definedOnly(patch), id, updatedAt: now });
     blob.tasks[index] = task;
 
-    if (patch.projectId) {
-      for (const sub of blob.tasks) if (sub.parentId === id) sub.projectId = patch.projectId;
+    const projectId = patch.projectId;
+    if (projectId) {
+      blob.tasks = blob.tasks.map((sub) => (sub.parentId === id ? { ...sub, projectId } : sub));
     }
 
     const completedNow = !before.completedAt && !!task.completedAt;
@@ -124,7 +158,7 @@ export class BrowserStore implements ClientStore {
       if (next) blob.tasks.push(next);
     }
     this.write(blob);
-    return { ...task };
+    return taskCopy(task);
   }
 
   /** The next task of a repeating series, or undefined when the series has ended. */
@@ -171,7 +205,7 @@ export class BrowserStore implements ClientStore {
     ) {
       throw new Error("The Inbox can't be renamed or archived");
     }
-    const project: Project = { ...before, ...definedOnly(patch), id, isInbox: before.isInbox };
+    const project: Project = own({ ...before, ...definedOnly(patch), id, isInbox: before.isInbox });
     blob.projects[index] = project;
     this.write(blob);
     return { ...project };
@@ -204,26 +238,26 @@ export class BrowserStore implements ClientStore {
   async deleteSection(id: string): Promise<void> {
     const blob = this.read();
     blob.sections = (blob.sections ?? []).filter((s) => s.id !== id);
-    for (const task of blob.tasks) if (task.sectionId === id) task.sectionId = null;
+    blob.tasks = blob.tasks.map((task) =>
+      task.sectionId === id ? { ...task, sectionId: null } : task,
+    );
     this.write(blob);
   }
 
   async search(query: string): Promise<Task[]> {
     const needle = query.toLowerCase();
-    return copies(
-      this.read().tasks.filter((t) =>
-        `${t.title} ${t.description ?? ''}`.toLowerCase().includes(needle),
-      ),
-    );
+    return this.read()
+      .tasks.filter((t) => `${t.title} ${t.description ?? ''}`.toLowerCase().includes(needle))
+      .map(taskCopy);
   }
 
   async getSettings(): Promise<Settings> {
-    return { ...(this.read().settings ?? {}) };
+    return own(this.read().settings ?? {});
   }
 
   async saveSettings(settings: Settings): Promise<Settings> {
     const blob = this.read();
-    blob.settings = settings;
+    blob.settings = own(settings);
     this.write(blob);
     return { ...settings };
   }
