@@ -24,6 +24,8 @@ export class UiState {
   brainDumpOpen = $state(false);
   /** Bumped each time quick add asks My day to open its composer with the focus in it. */
   composerRequest = $state(0);
+  /** The last request My day acted on, so a later visit does not grab the focus again. */
+  composerSeen = 0;
 
   constructor() {
     this.sidebarCollapsed = readText(SIDEBAR_KEY) === 'collapsed';

@@ -103,10 +103,17 @@ describe('My day', () => {
 
     // Mounted after a request (quick add from another view): open at once.
     view.unmount();
-    render(HomeHarness, { props: { ctx } });
+    ctx.ui.composerRequest += 1;
+    const second = render(HomeHarness, { props: { ctx } });
     await waitUntil(
       () => document.activeElement === screen.queryByRole('combobox', { name: 'Task name' }),
     );
+    // A later visit without a new request leaves the composer closed and the keys free.
+    second.unmount();
+    render(HomeHarness, { props: { ctx } });
+    flushSync();
+    await new Promise((r) => setTimeout(r, 50));
+    expect(screen.queryByRole('combobox', { name: 'Task name' })).toBeNull();
   });
 
   it('welcomes an empty store until the card is closed on this device', async () => {
