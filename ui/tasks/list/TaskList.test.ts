@@ -114,6 +114,28 @@ describe('task menu', () => {
     await openSub('Priority', 'Priority 2');
     await vi.waitFor(() => expect(root.tasks[0]!.priority).toBe(2));
   }, 20_000);
+
+  it('opens from a right click anywhere on the row, again after closing', async () => {
+    const { root, row } = await setup([{ title: 'Call mum' }, { title: 'Water plants' }]);
+    const rightClick = async (title: string) => {
+      await fireEvent.contextMenu(within(row(title)).getByText(title), {
+        clientX: 40,
+        clientY: 60,
+      });
+      return screen.findByRole('menu');
+    };
+
+    const menu = await rightClick('Call mum');
+    expect(within(menu).getByRole('menuitem', { name: 'Open details' })).toBeTruthy();
+    await fireEvent.keyDown(menu, { key: 'Escape' });
+    await vi.waitFor(() => expect(screen.queryByRole('menu')).toBeNull());
+
+    // The row the menu came from is the one it acts on.
+    const again = await rightClick('Water plants');
+    await fireEvent.click(within(again).getByRole('menuitem', { name: 'Open details' }));
+    const opened = root.tasks.find((t) => t.title === 'Water plants')!;
+    await vi.waitFor(() => expect(root.openTaskId).toBe(opened.id));
+  }, 20_000);
 });
 
 describe('manual order', () => {
