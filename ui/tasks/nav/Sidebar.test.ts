@@ -60,9 +60,9 @@ describe('sidebar', () => {
     flushSync();
     // Two due by today (the sub-task and the completed one do not count); three open top-level ones
     // in the Inbox.
-    expect(within(views()).getByRole('button', { name: 'My day' }).textContent).toMatch(/2\s*$/);
-    expect(within(views()).getByRole('button', { name: 'Inbox' }).textContent).toMatch(/3\s*$/);
-    expect(within(views()).getByRole('button', { name: 'My day' }).title).toBe('My day (1)');
+    expect(within(views()).getByRole('button', { name: /^My day/ }).textContent).toMatch(/2\s*$/);
+    expect(within(views()).getByRole('button', { name: /^Inbox/ }).textContent).toMatch(/3\s*$/);
+    expect(within(views()).getByRole('button', { name: /^My day/ }).title).toBe('My day (1)');
   });
 
   it('shows the first 8 projects, "{n} more" / "Show fewer", and all while a later one is open', async () => {
@@ -132,7 +132,11 @@ describe('sidebar', () => {
     await fireEvent.click(screen.getByRole('button', { name: 'Collapse sidebar' }));
     expect(sidebar().dataset['collapsed']).toBe('true');
     expect(localStorage.getItem('vantle-sidebar')).toBe('collapsed');
-    expect(within(views()).getByRole('button', { name: 'My day' }).textContent?.trim()).toBe('');
+    expect(
+      within(views())
+        .getByRole('button', { name: /^My day/ })
+        .textContent?.trim(),
+    ).toBe('');
     ui.toggleSidebar();
     flushSync();
     expect(localStorage.getItem('vantle-sidebar')).toBe('open');
