@@ -4,6 +4,8 @@
 // Usage: node tests/desktop/bench.mjs BUILD_DIR [RUNS]
 import { readFileSync, readdirSync } from 'node:fs';
 import { freshHome, localDay, openSession, paths, sleep, start, waitFor } from './lib.mjs';
+import { launch as launchChromium } from '../../ui/e2e/browser.mjs';
+import { serve } from '../../ui/e2e/serve.mjs';
 
 const P = paths(process.argv[2] || 'build');
 const RUNS = Number(process.argv[3] || 7);
@@ -181,4 +183,76 @@ try {
   );
 } finally {
   await wd.close();
+}
+
+// ---- launch to My day painted, with the 10k tasks seeded above
+// The interface marks "vantle-view-painted" once the first view shows the loaded lists; the host
+// prints it as "view-painted" when marks are on.
+const painted = [];
+const pageScript = [];
+for (let i = 0; i < RUNS; i++) {
+  const app = start(P.vantle, [], {
+    ...home.env,
+    VANTLE_STARTUP_MARKS: '1',
+    VANTLE_T0_NS: String(process.hrtime.bigint()),
+  });
+  await waitFor('My day painted', () => /^vantle-mark view-painted /m.test(app.out.stderr), 60000);
+  const m = marks(app.out.stderr);
+  painted.push(m['view-painted']);
+  pageScript.push(m['first-page-script']);
+  await app.stop();
+}
+console.log(`\nlaunch -> My day painted with ${TASKS} tasks (${Math.round((TASKS * 2) / 3)} dated), desktop window:`);
+console.log(`  exec -> first page script ${fmt(pageScript)}`);
+console.log(`  exec -> My day painted    ${fmt(painted)}`);
+
+// The same interface in Chromium (browser mode, the tasks in local storage), for comparison.
+const server = await serve(new URL('../../ui/dist', import.meta.url).pathname);
+const chromium = await launchChromium();
+try {
+  const page = await chromium.context.newPage();
+  await page.goto(server.url);
+  await page.evaluate(
+    ([n, due]) => {
+      const now = new Date().toISOString();
+      const tasks = Array.from({ length: n }, (_, i) => ({
+        id: `bench-${i}`,
+        projectId: 'inbox',
+        title: `Task ${i}`,
+        description: '',
+        priority: 4,
+        dueDate: i % 3 ? due : null,
+        startDate: null,
+        labels: ['bench'],
+        completedAt: null,
+        createdAt: now,
+        updatedAt: now,
+        parentId: null,
+        sectionId: null,
+        recurrence: null,
+        remindAt: null,
+        seriesId: null,
+      }));
+      const inbox = { id: 'inbox', name: 'Inbox', color: '#808080', isInbox: true, isFavorite: false, archived: false, description: '' };
+      localStorage.setItem('vantle-desktop-dev', JSON.stringify({ tasks, projects: [inbox] }));
+    },
+    [TASKS, localDay(0)],
+  );
+  const browserPainted = [];
+  for (let i = 0; i < RUNS; i++) {
+    await page.reload();
+    browserPainted.push(
+      await page.evaluate(async () => {
+        for (;;) {
+          const [mark] = performance.getEntriesByName('vantle-view-painted');
+          if (mark) return mark.startTime;
+          await new Promise((r) => setTimeout(r, 20));
+        }
+      }),
+    );
+  }
+  console.log(`  Chromium (navigation -> My day painted) ${fmt(browserPainted)}`);
+} finally {
+  await chromium.close();
+  await server.close();
 }

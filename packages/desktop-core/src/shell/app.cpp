@@ -239,7 +239,9 @@ core::CommandReply Application::on_call(std::string_view message) {
     }
     if (m_marks.enabled()) {
         if (call->command == "__startup_mark") {
-            m_marks.mark("first-page-script");
+            // Only the two names the marks script sends; nothing else from the page is printed.
+            const bool painted = call->args_json.find("\"view-painted\"") != std::string::npos;
+            m_marks.mark(painted ? "view-painted" : "first-page-script");
             return std::string("null");
         }
         if (m_first_call) {

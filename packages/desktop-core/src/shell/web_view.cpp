@@ -117,7 +117,13 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
     if (options.startup_marks) {
         add_page_script(content,
                         "window.webkit.messageHandlers.vantle.postMessage("
-                        "JSON.stringify({cmd: '__startup_mark', args: {name: 'first-page-script'}}));");
+                        "JSON.stringify({cmd: '__startup_mark', args: {name: 'first-page-script'}}));"
+                        // The interface marks "vantle-view-painted" once the first view shows its data.
+                        "new PerformanceObserver((list) => {"
+                        "  if (list.getEntriesByName('vantle-view-painted').length)"
+                        "    window.webkit.messageHandlers.vantle.postMessage("
+                        "      JSON.stringify({cmd: '__startup_mark', args: {name: 'view-painted'}}));"
+                        "}).observe({type: 'mark', buffered: true});");
     }
     // The marker object first: the notification and link scripts use it.
     for (const char* name : {"bridge.js", "notifications.js", "links.js"}) {
