@@ -19,6 +19,27 @@ import { isKnownView, queryValue, viewAllowed } from './views';
 
 export const SEARCH_DELAY_MS = 220;
 
+/**
+ * Resolves once the page has drawn its next frame; at once where nothing is drawn
+ * (no frames, or a hidden page, whose frames may not come for a long time).
+ */
+function afterNextPaint(): Promise<void> {
+  if (typeof requestAnimationFrame !== 'function' || typeof document === 'undefined') {
+    return Promise.resolve();
+  }
+  if (document.hidden) return Promise.resolve();
+  return new Promise((done) => {
+    // Frames can stop while waiting (the window hidden); the change is stored anyway.
+    const late = setTimeout(done, 200);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(late);
+        done();
+      }, 0),
+    );
+  });
+}
+
 export interface AppRootOptions {
   site?: SiteInfo | undefined;
   report?: Reporter;
@@ -87,9 +108,17 @@ export class AppRootState {
     comments: this.store.capabilities.comments && featureOn(this.site?.features, 'comments'),
   }));
 
+  /** The last count worked out, for the loaded list it came from. */
+  private dueCounted: { tasks: readonly Task[]; today: string; count: number } | undefined;
+
   /** Open top-level tasks due on or before a day. */
   dueCount(today: string = todayKey()): number {
-    return this.topLevel.filter((t) => !t.completedAt && t.dueDate && t.dueDate <= today).length;
+    const tasks = this.topLevel;
+    const last = this.dueCounted;
+    if (last && last.tasks === tasks && last.today === today) return last.count;
+    const count = tasks.filter((t) => !t.completedAt && t.dueDate && t.dueDate <= today).length;
+    this.dueCounted = { tasks, today, count };
+    return count;
   }
 
   /** The view to show: one whose feature is off falls back to "home". */
@@ -171,10 +200,14 @@ export class AppRootState {
     }
   }
 
-  /** Applies a task patch to the loaded copy at once, then stores it. */
+  /**
+   * Applies a task patch to the loaded copy at once, then stores it once the change
+   * is on screen: storing and reloading many tasks takes longer than a frame.
+   */
   async update(task: Task, patch: TaskPatch): Promise<Task | undefined> {
     const { custom: _custom, ...shown } = patch;
     this.tasks = this.tasks.map((t) => (t.id === task.id ? { ...t, ...shown } : t));
+    await afterNextPaint();
     const team =
       !!task.issueKey || !!this.projects.find((p) => p.id === task.projectId)?.workspaceId;
     return this.change(() => this.store.updateTask(task.id, patch), { board: team });
