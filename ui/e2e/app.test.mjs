@@ -34,11 +34,20 @@ async function searchFromPalette(page, text) {
   await page.getByRole('option', { name: `Search all tasks for “${text}”` }).click();
 }
 
+/** The sidebar's view list, there once the frame has loaded. */
+/** @param {import('playwright-core').Page} page */
+const views = (page) => page.getByRole('navigation', { name: 'Views' });
+
 describe('browser mode', () => {
   it('opens with the Inbox seeded, under the CSP, without errors', async () => {
     const { page, errors } = await app.freshPage();
-    const projects = page.getByRole('region', { name: 'Projects' });
-    await projects.getByText('Inbox').waitFor();
+    // The seeded Inbox is listed on "Inbox & lists", reached from the sidebar.
+    await page.getByRole('region', { name: 'Today', exact: true }).waitFor();
+    await views(page)
+      .getByRole('button', { name: /^Inbox/ })
+      .click();
+    await page.getByRole('heading', { name: 'Inbox & lists', level: 1 }).waitFor();
+    await page.getByRole('region', { name: 'Inbox', exact: true }).waitFor();
     const blob = await page.evaluate(() =>
       JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? 'null'),
     );
@@ -92,7 +101,7 @@ describe('browser mode', () => {
     assert.notEqual(background, 'rgb(24, 24, 27)');
 
     await page.reload();
-    await page.getByRole('region', { name: 'Projects' }).waitFor();
+    await views(page).waitFor();
     assert.deepEqual(await rootState(page), applied);
     await openSettings(page);
     const light = page.getByRole('group', { name: 'Theme' }).getByRole('radio', { name: 'Light' });
@@ -163,7 +172,8 @@ describe('browser mode', () => {
     await searchFromPalette(page, 'zebra');
     await page.getByText('No tasks match “zebra”').waitFor();
     await page.keyboard.press('Escape');
-    await page.getByRole('region', { name: 'Projects' }).waitFor();
+    await page.getByRole('heading', { name: 'Search' }).waitFor({ state: 'detached' });
+    await page.getByRole('region', { name: 'Today', exact: true }).waitFor();
     await page.close();
   });
 });
