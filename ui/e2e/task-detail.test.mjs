@@ -186,6 +186,14 @@ describe('task detail panel', () => {
     await page.keyboard.press('Escape');
     await again.waitFor({ state: 'detached' });
     await storedWhen(page, 't0', (t) => t.title === 'Plan the autumn trip');
+
+    // So does a description being typed when Escape closes the panel.
+    await page.goto(`${app.server.url}?task=t0`);
+    const third = panelOf(page);
+    await third.getByRole('textbox', { name: 'Description' }).fill('Bring a hat');
+    await page.keyboard.press('Escape');
+    await third.waitFor({ state: 'detached' });
+    await storedWhen(page, 't0', (t) => t.description === 'Bring a hat');
     assert.deepEqual(errors, []);
     await page.close();
   });
