@@ -48,9 +48,22 @@ async function pageWith(tasks) {
     );
   }, tasks);
   await page.reload();
-  await page.getByRole('region', { name: 'Tasks' }).waitFor();
+  await page.getByRole('region', { name: 'Today', exact: true }).waitFor();
   return { page, errors };
 }
+
+/** The row of the task with this title inside a list or region. */
+/** @param {import('playwright-core').Locator} within @param {string} title */
+const rowOf = (within, title) => within.getByRole('listitem').filter({ hasText: title });
+
+/** The local weekday name n days from today, as rows show days two to six ahead. */
+/** @param {import('playwright-core').Page} page @param {number} n */
+const weekdayFromNow = (page, n) =>
+  page.evaluate(
+    (days) =>
+      new Date(Date.now() + days * 86_400_000).toLocaleDateString(undefined, { weekday: 'long' }),
+    n,
+  );
 
 /** @param {import('playwright-core').Page} page */
 const storedTasks = (page) =>
@@ -74,14 +87,16 @@ describe('task actions', () => {
       ['Water the plants', 0, 'daily'],
       ['Pay rent', 0, null],
     ]);
-    const tasks = page.getByRole('region', { name: 'Tasks' });
-    await tasks.getByRole('checkbox', { name: 'Complete Water the plants' }).click();
+    const today = page.getByRole('region', { name: 'Today', exact: true });
+    await rowOf(today, 'Water the plants').getByRole('button', { name: 'Complete task' }).click();
     await page.getByText('Completed “Water the plants”. Next one scheduled.').waitFor();
 
     const tomorrow = await dayFromNow(page, 1);
-    // The next occurrence is listed with tomorrow's date.
-    const row = tasks.getByRole('listitem').filter({ hasText: 'Water the plants' });
-    await row.getByText(tomorrow).waitFor();
+    // The next occurrence is listed under "Coming up", in tomorrow's list.
+    const tomorrowList = page
+      .getByRole('region', { name: 'Coming up' })
+      .getByRole('list', { name: 'Tomorrow', exact: true });
+    await rowOf(tomorrowList, 'Water the plants').waitFor();
     const stored = (await storedTasks(page)).filter((t) => t.title === 'Water the plants');
     assert.deepEqual(
       stored.map((t) => [!!t.completedAt, t.dueDate, t.recurrence]),
@@ -92,7 +107,7 @@ describe('task actions', () => {
     );
 
     // The last task due today ends the day: its toast and the confetti overlay.
-    await tasks.getByRole('checkbox', { name: 'Complete Pay rent' }).click();
+    await rowOf(today, 'Pay rent').getByRole('button', { name: 'Complete task' }).click();
     await page.getByText('Everything for today is done. Enjoy the rest of your day!').waitFor();
     await page.waitForFunction(
       () => document.querySelector('body > canvas[aria-hidden="true"]') !== null,
@@ -106,18 +121,27 @@ describe('task actions', () => {
       ['Pay rent', 2, null],
       ['Call mum', null, null],
     ]);
-    const tasks = page.getByRole('region', { name: 'Tasks' });
-    await tasks.getByRole('button', { name: 'Delete Pay rent' }).click();
+    // Both live in the Inbox, listed on "Inbox & lists".
+    await page
+      .getByRole('navigation', { name: 'Views' })
+      .getByRole('button', { name: /^Inbox/ })
+      .click();
+    const inbox = page.getByRole('region', { name: 'Inbox', exact: true });
+    await rowOf(inbox, 'Call mum').waitFor();
+    await rowOf(inbox, 'Pay rent').getByRole('button', { name: 'Task actions' }).click();
+    await page.getByRole('menuitem', { name: 'Delete' }).click();
     await page.getByText('Deleted “Pay rent”').waitFor();
-    await tasks.getByText('Pay rent').waitFor({ state: 'detached' });
+    await inbox.getByText('Pay rent').waitFor({ state: 'detached' });
     assert.equal((await storedTasks(page)).length, 1);
 
     await page.getByRole('button', { name: 'Undo' }).click();
-    const row = tasks.getByRole('listitem').filter({ hasText: 'Pay rent' });
-    await row.getByText(await dayFromNow(page, 2)).waitFor();
-    assert.deepEqual((await storedTasks(page)).map((t) => t.title).sort(), [
-      'Call mum',
-      'Pay rent',
+    // It comes back with its due day, shown as the weekday two days ahead.
+    await rowOf(inbox, 'Pay rent')
+      .getByText(await weekdayFromNow(page, 2))
+      .waitFor();
+    assert.deepEqual((await storedTasks(page)).map((t) => [t.title, t.dueDate]).sort(), [
+      ['Call mum', null],
+      ['Pay rent', await dayFromNow(page, 2)],
     ]);
     assert.deepEqual(errors, []);
     await page.close();
@@ -126,7 +150,9 @@ describe('task actions', () => {
   it('shows no confetti when the system asks for reduced motion', async () => {
     const { page } = await pageWith([['Pay rent', 0, null]]);
     await page.emulateMedia({ reducedMotion: 'reduce' });
-    await page.getByRole('checkbox', { name: 'Complete Pay rent' }).click();
+    await rowOf(page.getByRole('region', { name: 'Today', exact: true }), 'Pay rent')
+      .getByRole('button', { name: 'Complete task' })
+      .click();
     await page.getByText('Everything for today is done. Enjoy the rest of your day!').waitFor();
     assert.equal(await page.evaluate(() => document.querySelectorAll('canvas').length), 0);
     await page.close();
