@@ -118,29 +118,54 @@ try {
   }
 
   // Completing: under reduced motion the check goes straight to the store, so this is
-  // the work after the burst (which adds its 520 ms by design).
+  // the work after the burst (which adds its 520 ms by design). The row goes at once;
+  // storing and reloading follow after that frame, so each run also notes the main
+  // thread's long tasks until the page is quiet again, and the next run starts then.
   await page.emulateMedia({ reducedMotion: 'reduce' });
   /** @type {number[]} */
   const complete = [];
+  /** @type {number[]} */
+  const settle = [];
   for (let i = 0; i < RUNS; i++) {
     const row = page.locator('main li[data-task-id]').first();
     const id = await row.getAttribute('data-task-id');
     const check = row.getByRole('button', { name: 'Complete task' });
     const handle = await check.elementHandle();
-    complete.push(
-      await page.evaluate(async ([el, taskId]) => {
-        const t0 = performance.now();
-        /** @type {HTMLElement} */ (el).click();
-        await new Promise((done) => {
-          const check = () =>
-            document.querySelector(`main li[data-task-id="${taskId}"]`)
-              ? requestAnimationFrame(check)
-              : done(undefined);
-          check();
-        });
-        return performance.now() - t0;
-      }, /** @type {const} */ ([handle, id])),
-    );
+    const [gone, busy] = await page.evaluate(async ([el, taskId]) => {
+      /** @type {number[]} */
+      const long = [];
+      const watch = new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) long.push(entry.duration);
+      });
+      watch.observe({ type: 'longtask' });
+      const t0 = performance.now();
+      /** @type {HTMLElement} */ (el).click();
+      await new Promise((done) => {
+        const check = () =>
+          document.querySelector(`main li[data-task-id="${taskId}"]`)
+            ? requestAnimationFrame(check)
+            : done(undefined);
+        check();
+      });
+      const rowGone = performance.now() - t0;
+      // Quiet: no frame for 300 ms took longer than 100 ms.
+      let last = performance.now();
+      let quietSince = last;
+      await new Promise((done) => {
+        const tick = () => {
+          const now = performance.now();
+          if (now - last > 100) quietSince = now;
+          last = now;
+          if (now - quietSince >= 300) done(undefined);
+          else requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      });
+      watch.disconnect();
+      return [rowGone, long.reduce((sum, d) => sum + d, 0)];
+    }, /** @type {const} */ ([handle, id]));
+    complete.push(gone);
+    settle.push(busy);
   }
 
   console.log(`task views with ${COUNT} open tasks (median of ${RUNS}, goal < 100 ms each)`);
@@ -156,6 +181,9 @@ try {
   );
   console.log(
     `  complete a task (click to row gone): ${ms(median(complete))}  [${complete.map(ms).join(', ')}]`,
+  );
+  console.log(
+    `    long tasks from the click until quiet (storing, reloading): ${ms(median(settle))}  [${settle.map(ms).join(', ')}]`,
   );
 } finally {
   await browser.close();
