@@ -6,9 +6,11 @@ import { useBuiltApp } from './built-app.mjs';
 
 const app = useBuiltApp();
 
+/** A fresh page on My day, whose composer stays closed until asked for. */
 async function freshPage() {
   const { page, errors } = await app.freshPage();
-  await page.getByRole('combobox', { name: 'Task name' }).waitFor();
+  await page.getByRole('region', { name: 'Today', exact: true }).waitFor();
+  assert.equal(await page.getByRole('combobox', { name: 'Task name' }).count(), 0);
   return { page, errors };
 }
 
@@ -19,7 +21,9 @@ const storedTasks = (page) =>
 describe('quick add', () => {
   it('adds a typed line with its date, priority, label and reminder', async () => {
     const { page, errors } = await freshPage();
+    await page.getByRole('button', { name: 'Add task', exact: true }).click();
     const name = page.getByRole('combobox', { name: 'Task name' });
+    assert.equal(await name.evaluate((el) => el === document.activeElement), true);
     await name.fill('Call the bank tomorrow 5pm p1 #calls');
     // The chips follow the text as it is typed.
     await page.getByRole('button', { name: 'Due date: Tomorrow' }).waitFor();
@@ -57,7 +61,11 @@ describe('quick add', () => {
 
   it('picks a project from the @ suggestions with the keyboard', async () => {
     const { page } = await freshPage();
+    // Q opens the composer from the keyboard alone, with the focus in it.
+    await page.keyboard.press('q');
     const name = page.getByRole('combobox', { name: 'Task name' });
+    await name.waitFor();
+    assert.equal(await name.evaluate((el) => el === document.activeElement), true);
     await name.pressSequentially('Plan @inb');
     const list = page.getByRole('listbox', { name: 'Move to project' });
     await list.getByRole('option', { name: 'Inbox' }).waitFor();
@@ -67,9 +75,13 @@ describe('quick add', () => {
     // A word that names no project makes a new one, shown on the chip.
     await name.pressSequentially('@Garden_Club');
     await page.getByRole('button', { name: 'Project: Garden Club' }).waitFor();
-    await name.press('Escape');
+    // No list is offered for it, so Enter adds the task (Escape would close the composer).
+    assert.equal(await page.getByRole('listbox').count(), 0);
     await name.press('Enter');
-    await page.getByRole('region', { name: 'Projects' }).getByText('Garden Club').waitFor();
+    await page
+      .getByRole('group', { name: 'Projects' })
+      .getByRole('button', { name: 'Garden Club' })
+      .waitFor();
     const [task] = await storedTasks(page);
     assert.equal(task.title, 'Plan');
     assert.notEqual(task.projectId, 'inbox');
