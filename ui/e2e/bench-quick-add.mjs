@@ -1,6 +1,7 @@
 // Quick-add figures: the parser's throughput in Node, and the composer's update time
 // per keystroke in Debian's Chromium with 10,000 tasks and 200 projects loaded.
-// Prints figures and never fails on time. Run after `npm run build`:
+// Prints figures and never fails on time. Run after `npm run build` (VANTLE_DIST
+// names another build folder):
 //   node e2e/bench-quick-add.mjs
 import { createServer } from 'vite';
 import { launch } from './browser.mjs';
@@ -94,7 +95,9 @@ function seed(taskCount, projectCount) {
 async function keystrokes() {
   const tasks = Number(process.env.BENCH_TASKS ?? 10_000);
   const projects = Number(process.env.BENCH_PROJECTS ?? 200);
-  const server = await serve(new URL('../dist', import.meta.url).pathname);
+  const server = await serve(
+    process.env.VANTLE_DIST ?? new URL('../dist', import.meta.url).pathname,
+  );
   const browser = await launch();
   try {
     const page = await browser.context.newPage();
@@ -104,10 +107,16 @@ async function keystrokes() {
       seed(tasks, projects),
     );
     await page.reload();
+    // The sidebar lists the seeded projects once the store has loaded; My day's
+    // composer then opens on "Add task".
     await page
-      .getByRole('region', { name: 'Projects' })
-      .getByText('Inbox', { exact: true })
+      .getByRole('group', { name: 'Projects' })
+      .getByRole('button', { name: 'Project 0 Work' })
       .waitFor({ timeout: 60_000 });
+    await page
+      .getByRole('region', { name: 'Today', exact: true })
+      .getByRole('button', { name: 'Add task', exact: true })
+      .click();
     const name = page.getByRole('combobox', { name: 'Task name' });
     await name.waitFor();
     const times = await page.evaluate(async (line) => {
