@@ -8,13 +8,15 @@ const AXE = readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.m
  * @param {import('playwright-core').Page} page
  * @param {string} selector
  * @param {Record<string, { enabled: boolean }>} [rules]
+ * @param {string[]} [exclude] selectors of elements left out of the run
  * @returns {Promise<{ id: string, impact: string, target: string }[]>}
  */
-export async function axeNodes(page, selector, rules = {}) {
+export async function axeNodes(page, selector, rules = {}, exclude = []) {
   await page.evaluate(AXE);
-  return page.evaluate(async ([sel, ruleSet]) => {
+  return page.evaluate(async ([sel, ruleSet, left]) => {
+    const context = { include: [sel], exclude: left.map((s) => [s]) };
     // @ts-expect-error axe is installed on the page just above.
-    const result = await window.axe.run({ include: [sel] }, { rules: ruleSet });
+    const result = await window.axe.run(context, { rules: ruleSet });
     return result.violations.flatMap((/** @type {any} */ v) =>
       v.nodes.map((/** @type {any} */ n) => ({
         id: v.id,
@@ -22,7 +24,7 @@ export async function axeNodes(page, selector, rules = {}) {
         target: n.target.join(' '),
       })),
     );
-  }, /** @type {const} */ ([selector, rules]));
+  }, /** @type {const} */ ([selector, rules, exclude]));
 }
 
 /**
@@ -30,7 +32,8 @@ export async function axeNodes(page, selector, rules = {}) {
  * @param {import('playwright-core').Page} page
  * @param {string} selector
  * @param {Record<string, { enabled: boolean }>} [rules]
+ * @param {string[]} [exclude]
  */
-export async function axeViolations(page, selector, rules) {
-  return (await axeNodes(page, selector, rules)).map((v) => `${v.id}: ${v.target}`);
+export async function axeViolations(page, selector, rules, exclude) {
+  return (await axeNodes(page, selector, rules, exclude)).map((v) => `${v.id}: ${v.target}`);
 }

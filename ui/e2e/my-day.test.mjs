@@ -2,53 +2,22 @@
 // in the right sections, the top three is picked and kept in the settings, overdue
 // tasks move to today and back, and the composer is reached with the keyboard alone.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
+import { axeViolations } from './axe.mjs';
 import { useBuiltApp } from './built-app.mjs';
+import { day, seedStore, stored, storedWhen, taskRecord } from './fixtures.mjs';
 
 const app = useBuiltApp();
 
-const AXE = readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
-
-/** The accessibility rule violations inside the page's main area, as "rule: target". */
-/** @param {import('playwright-core').Page} page */
-async function axeViolations(page) {
-  await page.evaluate(AXE);
-  return page.evaluate(async () => {
-    // @ts-expect-error axe is installed on the page just above.
-    // The sort menu is the task list's own control and is checked with the list.
-    const result = await window.axe.run({
-      include: [['main']],
-      exclude: [['[aria-label="Sort tasks"]']],
-    });
-    return result.violations.flatMap((/** @type {any} */ v) =>
-      v.nodes.map(
-        (/** @type {any} */ n) => `${v.id}: ${n.target.join(' ')} ${n.html.slice(0, 160)}`,
-      ),
-    );
-  });
-}
-
-/** @param {import('playwright-core').Page} page */
-const stored = (page) =>
-  page.evaluate(() => JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}'));
-
-/** The local day key n days from today (the browser runs in this machine's zone). */
-/** @param {number} n */
-function day(n) {
-  const d = new Date();
-  d.setDate(d.getDate() + n);
-  const pad = (/** @type {number} */ x) => String(x).padStart(2, '0');
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
+/**
+ * The accessibility rule violations inside the page's main area, as "rule: target". The
+ * sort menu is the task list's own control and is checked with the list.
+ * @param {import('playwright-core').Page} page
+ */
+const mainViolations = (page) => axeViolations(page, 'main', {}, ['[aria-label="Sort tasks"]']);
 
 /** @param {import('playwright-core').Page} page @param {number} n */
-const waitForTasks = (page, n) =>
-  page.waitForFunction(
-    (count) =>
-      (JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}').tasks ?? []).length === count,
-    n,
-  );
+const waitForTasks = (page, n) => storedWhen(page, (data) => (data.tasks ?? []).length === n);
 
 /**
  * A page whose browser store holds the given tasks (title and due date).
@@ -56,33 +25,9 @@ const waitForTasks = (page, n) =>
  */
 async function seededPage(tasks) {
   const { page, errors } = await app.freshPage();
-  await page.evaluate((list) => {
-    const now = new Date().toISOString();
-    localStorage.setItem(
-      'vantle-desktop-dev',
-      JSON.stringify({
-        tasks: list.map((t, i) => ({
-          id: `seed-${i}`,
-          projectId: 'inbox',
-          description: '',
-          priority: 4,
-          startDate: null,
-          labels: [],
-          completedAt: null,
-          createdAt: now,
-          updatedAt: now,
-          parentId: null,
-          sectionId: null,
-          recurrence: null,
-          remindAt: null,
-          seriesId: null,
-          position: i,
-          ...t,
-        })),
-        projects: [{ id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true }],
-      }),
-    );
-  }, tasks);
+  await seedStore(page, {
+    tasks: tasks.map((t, i) => taskRecord({ id: `seed-${i}`, position: i, ...t })),
+  });
   await page.reload();
   await page.getByRole('heading', { level: 1 }).waitFor();
   return { page, errors };
@@ -162,7 +107,7 @@ describe('My day', () => {
       .getByRole('region', { name: 'Today', exact: true })
       .getByText('Buy stamps')
       .waitFor();
-    assert.deepEqual(await axeViolations(page), []);
+    assert.deepEqual(await mainViolations(page), []);
     // The week's bars open Plan, from the keyboard and under the pointer.
     await page.getByRole('button', { name: '3 tasks planned over the next 7 days' }).focus();
     await page.keyboard.press('Enter');

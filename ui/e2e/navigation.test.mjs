@@ -1,71 +1,33 @@
 // Navigation in Debian's Chromium, in browser mode, with the keyboard only: view keys,
 // the command palette, the sidebar toggle, the shortcuts sheet and stale addresses.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
+import { axeViolations } from './axe.mjs';
 import { useBuiltApp } from './built-app.mjs';
+import { INBOX, seedStore, taskRecord } from './fixtures.mjs';
 
 const app = useBuiltApp();
-const AXE = readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 
 /**
  * Accessibility rule violations inside the elements a selector names, as "rule: target".
  * The header's search button and the account button carry fixed aria labels that differ
  * from their visible text on purpose, so the label-versus-text rule is left out.
+ * @param {import('playwright-core').Page} page @param {string} selector
  */
-/** @param {import('playwright-core').Page} page @param {string} selector */
-async function axeViolations(page, selector) {
-  await page.evaluate(AXE);
-  return page.evaluate(async (sel) => {
-    // @ts-expect-error axe is installed on the page just above.
-    const result = await window.axe.run(
-      { include: [sel] },
-      { rules: { 'label-content-name-mismatch': { enabled: false } } },
-    );
-    return result.violations.flatMap((/** @type {any} */ v) =>
-      v.nodes.map((/** @type {any} */ n) => `${v.id}: ${n.target.join(' ')}`),
-    );
-  }, selector);
-}
+const violations = (page, selector) =>
+  axeViolations(page, selector, { 'label-content-name-mismatch': { enabled: false } });
 
 /** A page whose browser store holds three projects and two tasks. */
 async function seededPage() {
   const { page, errors } = await app.freshPage();
-  await page.evaluate(() => {
-    const now = new Date().toISOString();
-    /** @param {string} id @param {string} title @param {string[]} labels */
-    const task = (id, title, labels) => ({
-      id,
-      title,
-      description: '',
-      projectId: 'inbox',
-      priority: 4,
-      dueDate: null,
-      startDate: null,
-      labels,
-      completedAt: null,
-      createdAt: now,
-      updatedAt: now,
-      parentId: null,
-      sectionId: null,
-      recurrence: null,
-      remindAt: null,
-      seriesId: null,
-      type: 'task',
-    });
-    /** @param {string} id @param {string} name */
-    const project = (id, name) => ({ id, name, color: '#3b82f6', isInbox: false });
-    localStorage.setItem(
-      'vantle-desktop-dev',
-      JSON.stringify({
-        tasks: [task('a', 'Pay rent', ['home']), task('b', 'Call mum', [])],
-        projects: [
-          { id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true },
-          project('garden', 'Garden'),
-          project('work', 'Work'),
-        ],
-      }),
-    );
+  /** @param {string} id @param {string} name */
+  const project = (id, name) => ({ id, name, color: '#3b82f6', isInbox: false });
+  await seedStore(page, {
+    tasks: [
+      taskRecord({ id: 'a', title: 'Pay rent', labels: ['home'] }),
+      taskRecord({ id: 'b', title: 'Call mum' }),
+    ],
+    projects: [INBOX, project('garden', 'Garden'), project('work', 'Work')],
   });
   await page.reload();
   await page.getByRole('navigation', { name: 'Views' }).waitFor();
@@ -276,20 +238,20 @@ describe('navigation', () => {
 
   it('keeps the sidebar, header, palette and shortcuts sheet within the accessibility rules', async () => {
     const { page } = await seededPage();
-    assert.deepEqual(await axeViolations(page, 'aside'), []);
-    assert.deepEqual(await axeViolations(page, 'header'), []);
+    assert.deepEqual(await violations(page, 'aside'), []);
+    assert.deepEqual(await violations(page, 'header'), []);
     await page.keyboard.press('Control+k');
     const palette = page.getByRole('dialog', { name: 'Command palette' });
     await palette.waitFor();
     await page.keyboard.type('pay');
     await palette.getByRole('option', { name: 'Pay rent' }).waitFor();
-    assert.deepEqual(await axeViolations(page, '[role="dialog"]'), []);
+    assert.deepEqual(await violations(page, '[role="dialog"]'), []);
     await page.keyboard.press('Escape');
     await palette.waitFor({ state: 'detached' });
     await leaveFields(page);
     await page.keyboard.press('?');
     await page.getByRole('dialog', { name: 'Keyboard shortcuts' }).waitFor();
-    assert.deepEqual(await axeViolations(page, '[role="dialog"]'), []);
+    assert.deepEqual(await violations(page, '[role="dialog"]'), []);
     await page.close();
   });
 

@@ -2,54 +2,28 @@
 // HTML5 drag and drop in the agenda and the month grid, month navigation, and the
 // month grid used from the keyboard.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { describe, it } from 'node:test';
+import { axeViolations } from './axe.mjs';
 import { useBuiltApp } from './built-app.mjs';
+import { day, seedStore, stored, storedWhen, taskRecord } from './fixtures.mjs';
 
 const app = useBuiltApp();
 
-const AXE = readFileSync(new URL('../node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
-
-/** The accessibility rule violations inside the page's main area, as "rule: target". */
-/** @param {import('playwright-core').Page} page */
-async function axeViolations(page) {
-  await page.evaluate(AXE);
-  return page.evaluate(async () => {
-    // @ts-expect-error axe is installed on the page just above.
-    const result = await window.axe.run(document.querySelector('main'));
-    return result.violations.flatMap((/** @type {any} */ v) =>
-      v.nodes.map((/** @type {any} */ n) => `${v.id}: ${n.target.join(' ')}`),
-    );
-  });
-}
-
-/** The local day key n days from today (the browser runs in this machine's zone). */
-/** @param {number} n */
-function day(n) {
-  const d = new Date();
-  d.setDate(d.getDate() + n);
-  const pad = (/** @type {number} */ x) => String(x).padStart(2, '0');
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
+/**
+ * The accessibility rule violations inside the page's main area, as "rule: target".
+ * @param {import('playwright-core').Page} page
+ */
+const mainViolations = (page) => axeViolations(page, 'main');
 
 /** @param {import('playwright-core').Page} page @param {string} title */
-const dueOf = (page, title) =>
-  page.evaluate(
-    (wanted) =>
-      JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}').tasks.find(
-        (/** @type {any} */ t) => t.title === wanted,
-      )?.dueDate,
-    title,
-  );
+const dueOf = async (page, title) =>
+  (await stored(page)).tasks.find((/** @type {any} */ t) => t.title === title)?.dueDate;
 
 /** @param {import('playwright-core').Page} page @param {string} title @param {string | null} due */
 const waitForDue = (page, title, due) =>
-  page.waitForFunction(
-    ([wanted, date]) =>
-      JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}').tasks.find(
-        (/** @type {any} */ t) => t.title === wanted,
-      )?.dueDate === date,
-    [title, due],
+  storedWhen(
+    page,
+    (data) => data.tasks.find((/** @type {any} */ t) => t.title === title)?.dueDate === due,
   );
 
 /**
@@ -58,33 +32,9 @@ const waitForDue = (page, title, due) =>
  */
 async function planPage(tasks) {
   const { page, errors } = await app.freshPage();
-  await page.evaluate((list) => {
-    const now = new Date().toISOString();
-    localStorage.setItem(
-      'vantle-desktop-dev',
-      JSON.stringify({
-        tasks: list.map((t, i) => ({
-          id: `seed-${i}`,
-          projectId: 'inbox',
-          description: '',
-          priority: 4,
-          startDate: null,
-          labels: [],
-          completedAt: null,
-          createdAt: now,
-          updatedAt: now,
-          parentId: null,
-          sectionId: null,
-          recurrence: null,
-          remindAt: null,
-          seriesId: null,
-          position: i,
-          ...t,
-        })),
-        projects: [{ id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true }],
-      }),
-    );
-  }, tasks);
+  await seedStore(page, {
+    tasks: tasks.map((t, i) => taskRecord({ id: `seed-${i}`, position: i, ...t })),
+  });
   await page.goto(`${app.server.url}?view=plan`);
   await page.getByRole('heading', { name: 'Plan', level: 1 }).waitFor();
   return { page, errors };
@@ -151,7 +101,7 @@ describe('Plan', () => {
       .dragTo(noDate);
     await waitForDue(page, 'Pay rent', null);
     await noDate.getByText('Pay rent').waitFor();
-    assert.deepEqual(await axeViolations(page), []);
+    assert.deepEqual(await mainViolations(page), []);
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -187,7 +137,7 @@ describe('Plan', () => {
     await source.dragTo(page.getByRole('region', { name: 'No date' }));
     await waitForDue(page, 'Pay rent', null);
     await page.getByRole('region', { name: 'No date' }).getByText('Pay rent').waitFor();
-    assert.deepEqual(await axeViolations(page), []);
+    assert.deepEqual(await mainViolations(page), []);
 
     // Clicking a day scrolls its block into view.
     const last = day(6);
@@ -284,7 +234,7 @@ describe('Plan', () => {
     await page.keyboard.press(' ');
     await page.getByRole('region', { name: await longDate(page, today) }).waitFor();
     assert.equal(await name.count(), 0);
-    assert.deepEqual(await axeViolations(page), []);
+    assert.deepEqual(await mainViolations(page), []);
     assert.deepEqual(errors, []);
     await page.close();
   });
