@@ -1,32 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '../../data/records';
+import { makeTask } from '../test-records';
 import { habitStats, occurrenceState, seriesOf, showsHabit, type HabitState } from './habit';
 
 const TODAY = '2026-03-10';
 // Local noon of a March day, so the local completion day never depends on the zone.
 const doneOn = (day: number) => new Date(2026, 2, day, 12).toISOString();
 
-function task(id: string, over: Partial<Task> = {}): Task {
-  return {
-    id,
-    projectId: 'inbox',
-    title: id,
-    description: '',
-    priority: 4,
-    dueDate: null,
-    startDate: null,
-    labels: [],
-    completedAt: null,
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    parentId: null,
-    sectionId: null,
-    recurrence: null,
-    remindAt: null,
-    seriesId: null,
-    ...over,
-  };
-}
+const task = (id: string, over: Partial<Task> = {}): Task => makeTask({ id, ...over });
 
 describe('occurrence state', () => {
   it.each([

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '../../data/records';
+import { makeTask } from '../test-records';
 import {
   firstName,
   focusLine,
@@ -14,29 +15,7 @@ import {
 } from './my-day';
 
 const TODAY = '2026-03-10';
-let seq = 0;
-function task(extra: Partial<Task> = {}): Task {
-  seq += 1;
-  return {
-    id: `t${seq}`,
-    projectId: 'inbox',
-    title: `Task ${seq}`,
-    description: '',
-    priority: 4,
-    dueDate: null,
-    startDate: null,
-    labels: [],
-    completedAt: null,
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    parentId: null,
-    sectionId: null,
-    recurrence: null,
-    remindAt: null,
-    seriesId: null,
-    ...extra,
-  };
-}
+const task = makeTask;
 /** Completed at local noon of a day, so the local date is that day in every zone. */
 const doneOn = (day: string) => new Date(`${day}T12:00:00`).toISOString();
 

@@ -1,40 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import type { Project, Task } from '../../data/records';
+import type { Task } from '../../data/records';
 import type { Settings } from '../../data/settings';
 import { mainWidth, NAV_VIEWS, orderedViews } from './nav-items';
+import { makeProject, makeTask } from '../test-records';
 import { matches, paletteActions, paletteGroups, type PaletteInput } from './palette';
 
 const BUILT = ['home', 'inbox', 'plan', 'projects', 'settings'];
 const available = (id: string) => BUILT.includes(id);
 
-const project = (id: string, name: string, extra: Partial<Project> = {}): Project => ({
-  id,
-  name,
-  color: '#3b82f6',
-  isInbox: id === 'inbox',
-  ...extra,
-});
+const project = makeProject;
 
 const task = (id: string, title: string, extra: Partial<Task> = {}): Task =>
-  ({
-    id,
-    title,
-    description: '',
-    projectId: 'inbox',
-    priority: 4,
-    dueDate: null,
-    startDate: null,
-    labels: [],
-    completedAt: null,
-    createdAt: '2026-12-01T00:00:00.000Z',
-    updatedAt: '2026-12-01T00:00:00.000Z',
-    parentId: null,
-    sectionId: null,
-    recurrence: null,
-    remindAt: null,
-    seriesId: null,
-    ...extra,
-  }) as Task;
+  makeTask({ id, title, ...extra });
 
 const STATE = {
   theme: 'dark',

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Task } from '../../data/records';
+import { makeTask } from '../test-records';
 import {
   agendaBlock,
   monthGrid,
@@ -11,29 +11,7 @@ import {
 } from './plan';
 
 const TODAY = '2026-03-10';
-let seq = 0;
-function task(extra: Partial<Task> = {}): Task {
-  seq += 1;
-  return {
-    id: `t${seq}`,
-    projectId: 'inbox',
-    title: `Task ${seq}`,
-    description: '',
-    priority: 4,
-    dueDate: null,
-    startDate: null,
-    labels: [],
-    completedAt: null,
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    parentId: null,
-    sectionId: null,
-    recurrence: null,
-    remindAt: null,
-    seriesId: null,
-    ...extra,
-  };
-}
+const task = makeTask;
 
 describe('month grid', () => {
   it.each([

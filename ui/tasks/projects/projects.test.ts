@@ -4,6 +4,7 @@ import { RootActions } from '../../data/actions/root-actions';
 import { AppRootState } from '../../data/app-root.svelte';
 import { BrowserStore } from '../../data/browser-store';
 import type { Task } from '../../data/records';
+import { makeTask } from '../test-records';
 import { iconByKey, PROJECT_ICONS, searchIcons } from './icons';
 import { nameAfterChoosing, PROJECT_TEMPLATES, templateById } from './project-templates';
 import { projectGroups, projectProgress, progressText } from './projects';
@@ -132,25 +133,7 @@ describe('New project templates', () => {
 });
 
 describe('progress and groups', () => {
-  const task = (id: string, over: Partial<Task>): Task => ({
-    id,
-    projectId: 'p',
-    title: id,
-    description: '',
-    priority: 4,
-    dueDate: null,
-    startDate: null,
-    labels: [],
-    completedAt: null,
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    parentId: null,
-    sectionId: null,
-    recurrence: null,
-    remindAt: null,
-    seriesId: null,
-    ...over,
-  });
+  const task = (id: string, over: Partial<Task>): Task => makeTask({ id, projectId: 'p', ...over });
   const DONE = { completedAt: '2026-01-02T00:00:00.000Z' };
 
   it.each([
