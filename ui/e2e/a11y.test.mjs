@@ -5,65 +5,27 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { axeNodes } from './axe.mjs';
 import { useBuiltApp } from './built-app.mjs';
+import { day, INBOX, seedStore, taskRecord } from './fixtures.mjs';
 
 const app = useBuiltApp();
-
-/** The local day key n days from today. */
-/** @param {number} n */
-function day(n) {
-  const d = new Date();
-  d.setDate(d.getDate() + n);
-  const pad = (/** @type {number} */ x) => String(x).padStart(2, '0');
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 /** A page with a project holding a section and tasks in every state the rows show. */
 async function seededPage() {
   const { page, errors } = await app.freshPage();
-  await page.evaluate(
-    (days) => {
-      const now = new Date().toISOString();
-      /** @param {string} id @param {Record<string, unknown>} fields */
-      const task = (id, fields) => ({
-        id,
-        projectId: 'home',
-        title: id,
-        description: '',
-        priority: 4,
-        dueDate: null,
-        startDate: null,
-        labels: [],
-        completedAt: null,
-        createdAt: now,
-        updatedAt: now,
-        parentId: null,
-        sectionId: null,
-        recurrence: null,
-        remindAt: null,
-        seriesId: null,
-        ...fields,
-      });
-      localStorage.setItem(
-        'vantle-desktop-dev',
-        JSON.stringify({
-          tasks: [
-            task('Pay rent', { priority: 1, dueDate: days.today, labels: ['home'] }),
-            task('Call the bank', { priority: 2, dueDate: days.yesterday, description: 'notes' }),
-            task('Water plants', { dueDate: days.today, recurrence: 'daily', sectionId: 's1' }),
-            task('Buy stamps', { dueDate: days.tomorrow, projectId: 'inbox' }),
-            task('Old chore', { completedAt: now, dueDate: days.today }),
-            task('Sub step', { parentId: 'Pay rent' }),
-          ],
-          projects: [
-            { id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true },
-            { id: 'home', name: 'Home', color: '#10b981', isFavorite: true },
-          ],
-          sections: [{ id: 's1', projectId: 'home', name: 'Garden', position: 1 }],
-        }),
-      );
-    },
-    { today: day(0), yesterday: day(-1), tomorrow: day(1) },
-  );
+  /** @param {string} id @param {Record<string, unknown>} fields */
+  const task = (id, fields) => taskRecord({ id, projectId: 'home', ...fields });
+  await seedStore(page, {
+    tasks: [
+      task('Pay rent', { priority: 1, dueDate: day(0), labels: ['home'] }),
+      task('Call the bank', { priority: 2, dueDate: day(-1), description: 'notes' }),
+      task('Water plants', { dueDate: day(0), recurrence: 'daily', sectionId: 's1' }),
+      task('Buy stamps', { dueDate: day(1), projectId: 'inbox' }),
+      task('Old chore', { completedAt: new Date().toISOString(), dueDate: day(0) }),
+      task('Sub step', { parentId: 'Pay rent' }),
+    ],
+    projects: [INBOX, { id: 'home', name: 'Home', color: '#10b981', isFavorite: true }],
+    sections: [{ id: 's1', projectId: 'home', name: 'Garden', position: 1 }],
+  });
   await page.reload();
   await page.getByRole('heading', { level: 1 }).waitFor();
   return { page, errors };

@@ -5,34 +5,13 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { useBuiltApp } from './built-app.mjs';
+import { day, stored, storedWhen } from './fixtures.mjs';
 
 const app = useBuiltApp();
-
-/** The local day key n days from today. */
-/** @param {number} n */
-function day(n) {
-  const d = new Date();
-  d.setDate(d.getDate() + n);
-  const pad = (/** @type {number} */ x) => String(x).padStart(2, '0');
-  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
 
 /** Days from today to the next Thursday inside the agenda's week (today itself when Thursday). */
 const toThursday =
   [0, 1, 2, 3, 4, 5, 6].find((n) => new Date(`${day(n)}T12:00`).getDay() === 4) ?? 0;
-
-/** @param {import('playwright-core').Page} page */
-const stored = (page) =>
-  page.evaluate(() => JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}'));
-
-/** @param {import('playwright-core').Page} page @param {(blob: any) => boolean} test */
-async function storedWhen(page, test) {
-  for (let i = 0; i < 100; i += 1) {
-    if (test(await stored(page))) return;
-    await page.waitForTimeout(50);
-  }
-  assert.fail(`the store never reached the state: ${JSON.stringify(await stored(page))}`);
-}
 
 /** @param {any} blob @param {string} title */
 const taskOf = (blob, title) => blob.tasks.find((/** @type {any} */ t) => t.title === title);
