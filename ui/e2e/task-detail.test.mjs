@@ -6,6 +6,7 @@ import { mkdirSync } from 'node:fs';
 import { describe, it } from 'node:test';
 import { watchErrors } from './browser.mjs';
 import { useBuiltApp } from './built-app.mjs';
+import { day, INBOX, seedStore, stored, storedWhen, taskRecord } from './fixtures.mjs';
 
 const app = useBuiltApp();
 const SHOTS = process.env.VANTLE_SHOTS;
@@ -21,52 +22,22 @@ async function pageWith(tasks) {
   const page = await app.browser.context.newPage();
   const errors = watchErrors(page);
   await page.goto(app.server.url);
-  await page.evaluate((rows) => {
-    const dayKey = (/** @type {Date} */ d) =>
-      `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-    const now = new Date().toISOString();
-    localStorage.clear();
-    localStorage.setItem(
-      'vantle-desktop-dev',
-      JSON.stringify({
-        projects: [
-          { id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true },
-          { id: 'p-work', name: 'Work', color: '#2563eb', isInbox: false },
-        ],
-        tasks: rows.map(({ id, title, due = 0, description = '' }) => ({
-          id,
-          projectId: 'inbox',
-          title,
-          description,
-          priority: 4,
-          dueDate: due === null ? null : dayKey(new Date(Date.now() + due * 86_400_000)),
-          startDate: null,
-          labels: [],
-          completedAt: null,
-          createdAt: now,
-          updatedAt: now,
-          parentId: null,
-          sectionId: null,
-          recurrence: null,
-          remindAt: null,
-          seriesId: null,
-          type: 'task',
-        })),
-      }),
-    );
-  }, tasks);
+  await seedStore(page, {
+    projects: [INBOX, { id: 'p-work', name: 'Work', color: '#2563eb', isInbox: false }],
+    tasks: tasks.map(({ id, title, due = 0, description = '' }) =>
+      taskRecord({ id, title, description, dueDate: due === null ? null : day(due) }),
+    ),
+  });
   await page.reload();
   return { page, errors };
 }
 
-/** @param {import('playwright-core').Page} page */
-const stored = (page) =>
-  page.evaluate(
-    () =>
-      /** @type {Record<string, any>[]} */ (
-        JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}').tasks
-      ),
-  );
+/**
+ * The stored tasks.
+ * @param {import('playwright-core').Page} page
+ * @returns {Promise<Record<string, any>[]>}
+ */
+const storedTasks = async (page) => (await stored(page)).tasks;
 
 /**
  * Waits until the stored task passes the check, then returns it.
@@ -74,21 +45,12 @@ const stored = (page) =>
  * @param {string} id
  * @param {(task: Record<string, any>) => boolean} check
  */
-async function storedWhen(page, id, check) {
-  for (let i = 0; i < 50; i++) {
-    const task = (await stored(page)).find((t) => t.id === id);
-    if (task && check(task)) return task;
-    await page.waitForTimeout(100);
-  }
-  assert.fail(`stored task ${id} never passed ${check}`);
+async function storedTask(page, id, check) {
+  /** @param {Record<string, any>} data */
+  const find = (data) => data.tasks?.find((/** @type {any} */ t) => t.id === id);
+  const data = await storedWhen(page, (d) => Boolean(find(d) && check(find(d))), 5_000);
+  return find(data);
 }
-
-/** @param {import('playwright-core').Page} page */
-const dayFromNow = (page, days = 0) =>
-  page.evaluate((n) => {
-    const d = new Date(Date.now() + n * 86_400_000);
-    return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-  }, days);
 
 /** @param {import('playwright-core').Page} page */
 const panelOf = (page) => page.getByRole('dialog').filter({ has: page.getByLabel('Task title') });
@@ -104,32 +66,32 @@ describe('task detail panel', () => {
     const title = panel.getByRole('textbox', { name: 'Task title' });
     await title.fill('Plan the summer trip');
     await title.press('Enter');
-    await storedWhen(page, 't0', (t) => t.title === 'Plan the summer trip');
+    await storedTask(page, 't0', (t) => t.title === 'Plan the summer trip');
 
-    const tomorrow = await dayFromNow(page, 1);
+    const tomorrow = day(1);
     await panel.getByRole('button', { name: /^Due date:/ }).click();
     await page.getByRole('button', { name: /^Tomorrow/ }).click();
-    await storedWhen(page, 't0', (t) => t.dueDate === tomorrow);
+    await storedTask(page, 't0', (t) => t.dueDate === tomorrow);
 
     // A start date after the due date takes the due date along.
     await panel.getByRole('button', { name: /^Start date:/ }).click();
     await page.getByRole('button', { name: /^Next week/ }).click();
-    const started = await storedWhen(page, 't0', (t) => !!t.startDate);
+    const started = await storedTask(page, 't0', (t) => !!t.startDate);
     assert.equal(started.dueDate, started.startDate);
     assert.ok(started.startDate > tomorrow);
 
     // Back to tomorrow: the start date follows the earlier due date.
     await panel.getByRole('button', { name: /^Due date:/ }).click();
     await page.getByRole('button', { name: /^Tomorrow/ }).click();
-    await storedWhen(page, 't0', (t) => t.dueDate === tomorrow && t.startDate === tomorrow);
+    await storedTask(page, 't0', (t) => t.dueDate === tomorrow && t.startDate === tomorrow);
 
     await panel.getByRole('button', { name: 'Repeat' }).click();
     await page.getByRole('button', { name: 'Every week', exact: true }).click();
-    await storedWhen(page, 't0', (t) => t.recurrence === 'weekly');
+    await storedTask(page, 't0', (t) => t.recurrence === 'weekly');
 
     await panel.getByRole('button', { name: /^Reminder:/ }).click();
     await page.getByRole('button', { name: /^Tomorrow morning/ }).click();
-    const reminded = await storedWhen(page, 't0', (t) => !!t.remindAt);
+    const reminded = await storedTask(page, 't0', (t) => !!t.remindAt);
     const at = await page.evaluate((iso) => {
       const d = new Date(iso);
       return [d.getHours(), d.getMinutes()];
@@ -137,22 +99,22 @@ describe('task detail panel', () => {
     assert.deepEqual(at, [9, 0]);
 
     await panel.getByRole('button', { name: 'Priority 2' }).click();
-    await storedWhen(page, 't0', (t) => t.priority === 2);
+    await storedTask(page, 't0', (t) => t.priority === 2);
 
     const labels = panel.getByRole('textbox', { name: 'Labels' });
     await labels.fill('#calls, @home, ,');
     await labels.press('Enter');
-    await storedWhen(page, 't0', (t) => JSON.stringify(t.labels) === '["calls","home"]');
+    await storedTask(page, 't0', (t) => JSON.stringify(t.labels) === '["calls","home"]');
     assert.equal(await labels.inputValue(), 'calls, home');
 
     const description = panel.getByRole('textbox', { name: 'Description' });
     await description.fill('Bring **sunscreen**');
     // Leaving the editor (not just to its own "Add picture" button) saves.
     await panel.getByRole('textbox', { name: 'Labels' }).focus();
-    await storedWhen(page, 't0', (t) => t.description === 'Bring **sunscreen**');
+    await storedTask(page, 't0', (t) => t.description === 'Bring **sunscreen**');
 
     await panel.getByRole('combobox', { name: 'Project' }).selectOption('p-work');
-    await storedWhen(page, 't0', (t) => t.projectId === 'p-work');
+    await storedTask(page, 't0', (t) => t.projectId === 'p-work');
 
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/task-detail.png` });
 
@@ -185,7 +147,7 @@ describe('task detail panel', () => {
     await again.getByRole('textbox', { name: 'Task title' }).fill('Plan the autumn trip');
     await page.keyboard.press('Escape');
     await again.waitFor({ state: 'detached' });
-    await storedWhen(page, 't0', (t) => t.title === 'Plan the autumn trip');
+    await storedTask(page, 't0', (t) => t.title === 'Plan the autumn trip');
 
     // So does a description being typed when Escape closes the panel.
     await page.goto(`${app.server.url}?task=t0`);
@@ -193,7 +155,7 @@ describe('task detail panel', () => {
     await third.getByRole('textbox', { name: 'Description' }).fill('Bring a hat');
     await page.keyboard.press('Escape');
     await third.waitFor({ state: 'detached' });
-    await storedWhen(page, 't0', (t) => t.description === 'Bring a hat');
+    await storedTask(page, 't0', (t) => t.description === 'Bring a hat');
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -223,9 +185,9 @@ describe('task detail panel', () => {
       .getByRole('button', { name: 'Complete sub-task' })
       .click();
     await panel.getByRole('tab', { name: /Sub-tasks\s*1\/3/ }).waitFor();
-    const charger = (await stored(page)).find((t) => t.title === 'Charger');
+    const charger = (await storedTasks(page)).find((t) => t.title === 'Charger');
     assert.ok(charger);
-    await storedWhen(page, charger.id, (t) => Boolean(t.completedAt));
+    await storedTask(page, charger.id, (t) => Boolean(t.completedAt));
 
     // Alt+Up twice moves Socks to the top; the focus stays on it.
     await panel.getByRole('button', { name: 'Move Socks' }).focus();
@@ -267,7 +229,7 @@ describe('task detail panel', () => {
       .click();
     await list.getByText('Socks').waitFor({ state: 'detached' });
     assert.deepEqual(
-      (await stored(page))
+      (await storedTasks(page))
         .filter((t) => t.parentId === 't0')
         .map((t) => t.title)
         .sort(),
@@ -312,7 +274,7 @@ describe('task detail panel', () => {
     assert.match(await field.inputValue(), /^!\[dot\]\(picture-1\)$/m);
     await panel.getByText('Pictures in the text').waitFor();
     await panel.getByRole('button', { name: 'Remove this picture' }).click();
-    const saved = await storedWhen(page, 't0', (t) => !t.description.includes('data:image'));
+    const saved = await storedTask(page, 't0', (t) => !t.description.includes('data:image'));
     assert.ok(saved.description.startsWith('Notes <img'));
     await page.close();
   });
@@ -341,11 +303,11 @@ describe('"New task" sheet', () => {
     await sheet.getByRole('button', { name: 'Create task' }).click();
     await page.getByText('Added “Call the bank”').waitFor();
     await sheet.waitFor({ state: 'detached' });
-    const task = (await stored(page)).find((t) => t.title === 'Call the bank');
+    const task = (await storedTasks(page)).find((t) => t.title === 'Call the bank');
     assert.ok(task);
     assert.deepEqual(
       [task.dueDate, task.priority, task.labels, task.projectId, task.description],
-      [await dayFromNow(page, 1), 3, ['errands', 'calls'], 'p-work', 'Ask about fees'],
+      [day(1), 3, ['errands', 'calls'], 'p-work', 'Ask about fees'],
     );
 
     // Keyboard only: Enter submits, and Escape closes a reopened sheet.
@@ -360,7 +322,7 @@ describe('"New task" sheet', () => {
     await sheet.waitFor();
     await page.keyboard.press('Escape');
     await sheet.waitFor({ state: 'detached' });
-    const stamps = (await stored(page)).find((t) => t.title === 'Buy stamps');
+    const stamps = (await storedTasks(page)).find((t) => t.title === 'Buy stamps');
     assert.deepEqual([stamps?.projectId, stamps?.priority], ['inbox', 4]);
     assert.deepEqual(errors, []);
     await page.close();
