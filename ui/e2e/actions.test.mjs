@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { watchErrors } from './browser.mjs';
 import { useBuiltApp } from './built-app.mjs';
+import { day, seedStore, stored, taskRecord } from './fixtures.mjs';
 
 const app = useBuiltApp();
 
@@ -16,37 +17,11 @@ async function pageWith(tasks) {
   const page = await app.browser.context.newPage();
   const errors = watchErrors(page);
   await page.goto(app.server.url);
-  await page.evaluate((rows) => {
-    const dayKey = (/** @type {Date} */ d) =>
-      `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-    const now = new Date().toISOString();
-    localStorage.clear();
-    localStorage.setItem(
-      'vantle-desktop-dev',
-      JSON.stringify({
-        projects: [{ id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true }],
-        tasks: rows.map(([title, due, recurrence], i) => ({
-          id: `t${i}`,
-          projectId: 'inbox',
-          title,
-          description: '',
-          priority: 4,
-          dueDate: due === null ? null : dayKey(new Date(Date.now() + due * 86_400_000)),
-          startDate: null,
-          labels: [],
-          completedAt: null,
-          createdAt: now,
-          updatedAt: now,
-          parentId: null,
-          sectionId: null,
-          recurrence,
-          remindAt: null,
-          seriesId: null,
-          type: 'task',
-        })),
-      }),
-    );
-  }, tasks);
+  await seedStore(page, {
+    tasks: tasks.map(([title, due, recurrence], i) =>
+      taskRecord({ id: `t${i}`, title, dueDate: due === null ? null : day(due), recurrence }),
+    ),
+  });
   await page.reload();
   await page.getByRole('region', { name: 'Today', exact: true }).waitFor();
   return { page, errors };
@@ -60,26 +35,15 @@ const rowOf = (within, title) => within.getByRole('listitem').filter({ hasText: 
 /** @param {import('playwright-core').Page} page @param {number} n */
 const weekdayFromNow = (page, n) =>
   page.evaluate(
-    (days) =>
-      new Date(Date.now() + days * 86_400_000).toLocaleDateString(undefined, { weekday: 'long' }),
-    n,
+    (key) => new Date(`${key}T12:00`).toLocaleDateString(undefined, { weekday: 'long' }),
+    day(n),
   );
 
-/** @param {import('playwright-core').Page} page */
-const storedTasks = (page) =>
-  page.evaluate(
-    () =>
-      /** @type {{ title: string, dueDate: string | null, completedAt: string | null, recurrence: string | null }[]} */ (
-        JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}').tasks
-      ),
-  );
-
-/** @param {import('playwright-core').Page} page */
-const dayFromNow = (page, days = 0) =>
-  page.evaluate((n) => {
-    const d = new Date(Date.now() + n * 86_400_000);
-    return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-  }, days);
+/**
+ * @param {import('playwright-core').Page} page
+ * @returns {Promise<{ title: string, dueDate: string | null, completedAt: string | null, recurrence: string | null }[]>}
+ */
+const storedTasks = async (page) => (await stored(page)).tasks;
 
 describe('task actions', () => {
   it('completing a repeating task shows its toast and schedules the next one', async () => {
@@ -91,7 +55,7 @@ describe('task actions', () => {
     await rowOf(today, 'Water the plants').getByRole('button', { name: 'Complete task' }).click();
     await page.getByText('Completed “Water the plants”. Next one scheduled.').waitFor();
 
-    const tomorrow = await dayFromNow(page, 1);
+    const tomorrow = day(1);
     // The next occurrence is listed under "Coming up", in tomorrow's list.
     const tomorrowList = page
       .getByRole('region', { name: 'Coming up' })
@@ -101,7 +65,7 @@ describe('task actions', () => {
     assert.deepEqual(
       stored.map((t) => [!!t.completedAt, t.dueDate, t.recurrence]),
       [
-        [true, await dayFromNow(page), 'daily'],
+        [true, day(0), 'daily'],
         [false, tomorrow, 'daily'],
       ],
     );
@@ -141,7 +105,7 @@ describe('task actions', () => {
       .waitFor();
     assert.deepEqual((await storedTasks(page)).map((t) => [t.title, t.dueDate]).sort(), [
       ['Call mum', null],
-      ['Pay rent', await dayFromNow(page, 2)],
+      ['Pay rent', day(2)],
     ]);
     assert.deepEqual(errors, []);
     await page.close();
