@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { useBuiltApp } from './built-app.mjs';
+import { stored, storedWhen } from './fixtures.mjs';
 
 const app = useBuiltApp();
 
@@ -15,8 +16,7 @@ async function freshPage() {
 }
 
 /** @param {import('playwright-core').Page} page */
-const storedTasks = (page) =>
-  page.evaluate(() => JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}').tasks ?? []);
+const storedTasks = async (page) => (await stored(page)).tasks ?? [];
 
 describe('quick add', () => {
   it('adds a typed line with its date, priority, label and reminder', async () => {
@@ -32,10 +32,7 @@ describe('quick add', () => {
     await name.press('End');
     await name.press('Escape');
     await name.press('Enter');
-    await page.waitForFunction(
-      () =>
-        (JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}').tasks ?? []).length === 1,
-    );
+    await storedWhen(page, (data) => (data.tasks ?? []).length === 1);
     const [task] = await storedTasks(page);
     const expected = await page.evaluate(() => {
       const now = new Date();
