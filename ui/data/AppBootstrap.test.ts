@@ -12,9 +12,9 @@ afterEach(() => {
 describe('AppBootstrap', () => {
   it('opens on the browser store with the Inbox and no window buttons', async () => {
     render(AppBootstrap, { props });
-    const projects = await screen.findByRole('region', { name: 'Projects' });
-    expect(await within(projects).findByText('Inbox')).toBeTruthy();
-    expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
+    const views = await screen.findByRole('navigation', { name: 'Views' });
+    expect(await within(views).findByText('Inbox')).toBeTruthy();
+    expect(screen.queryByRole('group', { name: 'Window' })).toBeNull();
     expect(JSON.parse(localStorage.getItem('vantle-desktop-dev')!).projects[0].id).toBe('inbox');
   });
 
@@ -40,9 +40,10 @@ describe('AppBootstrap', () => {
     // Settings live only in local storage with the host.
     expect(localStorage.getItem('vantle-desktop-dev')).toBeNull();
 
-    screen.getByRole('button', { name: 'Minimise' }).click();
-    screen.getByRole('button', { name: 'Maximise' }).click();
-    screen.getByRole('button', { name: 'Close' }).click();
+    const controls = within(await screen.findByRole('group', { name: 'Window' }));
+    controls.getByRole('button', { name: 'Minimise' }).click();
+    controls.getByRole('button', { name: 'Maximise' }).click();
+    controls.getByRole('button', { name: 'Close' }).click();
     expect(calls.slice(-3)).toEqual(['window_minimize', 'window_toggle_maximize', 'window_hide']);
   });
 
@@ -56,10 +57,13 @@ describe('AppBootstrap', () => {
       listen: () => () => undefined,
     };
     render(AppBootstrap, { props });
-    const bar = screen.getByRole('presentation');
+    // The header is the bar that moves the window.
+    const bar = document.querySelector('header')!;
     await fireEvent.mouseDown(bar, { button: 0, detail: 1 });
     await fireEvent.mouseDown(bar, { button: 0, detail: 2 });
-    await fireEvent.mouseDown(screen.getByRole('button', { name: 'Settings' }), { detail: 1 });
+    await fireEvent.mouseDown(within(bar).getByRole('button', { name: 'New task' }), {
+      detail: 1,
+    });
     await fireEvent.mouseDown(bar, { button: 2, detail: 1 });
     expect(calls.filter((c) => c.startsWith('window_'))).toEqual([
       'window_start_drag',
