@@ -17,11 +17,15 @@ async function pageWith(tasks) {
   const page = await app.browser.context.newPage();
   const errors = watchErrors(page);
   await page.goto(app.server.url);
-  await seedStore(page, {
-    tasks: tasks.map(([title, due, recurrence], i) =>
-      taskRecord({ id: `t${i}`, title, dueDate: due === null ? null : day(due), recurrence }),
-    ),
-  });
+  await seedStore(
+    page,
+    {
+      tasks: tasks.map(([title, due, recurrence], i) =>
+        taskRecord({ id: `t${i}`, title, dueDate: due === null ? null : day(due), recurrence }),
+      ),
+    },
+    { clear: true },
+  );
   await page.reload();
   await page.getByRole('region', { name: 'Today', exact: true }).waitFor();
   return { page, errors };

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { useBuiltApp } from './built-app.mjs';
+import { seedStore, stored, taskRecord } from './fixtures.mjs';
 
 const app = useBuiltApp();
 
@@ -48,9 +49,7 @@ describe('browser mode', () => {
       .click();
     await page.getByRole('heading', { name: 'Inbox & lists', level: 1 }).waitFor();
     await page.getByRole('region', { name: 'Inbox', exact: true }).waitFor();
-    const blob = await page.evaluate(() =>
-      JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? 'null'),
-    );
+    const blob = await stored(page);
     assert.deepEqual(
       blob.projects.map((/** @type {{ id: string, name: string, isInbox: boolean }} */ p) => [
         p.id,
@@ -133,35 +132,11 @@ describe('browser mode', () => {
 
   it('searches the tasks after typing stops', async () => {
     const { page } = await app.freshPage();
-    await page.evaluate(() => {
-      const now = new Date().toISOString();
-      /** @param {string} id @param {string} title @param {string} description */
-      const task = (id, title, description) => ({
-        id,
-        projectId: 'inbox',
-        title,
-        description,
-        priority: 4,
-        dueDate: null,
-        startDate: null,
-        labels: [],
-        completedAt: null,
-        createdAt: now,
-        updatedAt: now,
-        parentId: null,
-        sectionId: null,
-        recurrence: null,
-        remindAt: null,
-        seriesId: null,
-        type: 'task',
-      });
-      localStorage.setItem(
-        'vantle-desktop-dev',
-        JSON.stringify({
-          tasks: [task('a', 'Pay rent', 'to the landlord'), task('b', 'Call mum', '')],
-          projects: [{ id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true }],
-        }),
-      );
+    await seedStore(page, {
+      tasks: [
+        taskRecord({ id: 'a', title: 'Pay rent', description: 'to the landlord' }),
+        taskRecord({ id: 'b', title: 'Call mum' }),
+      ],
     });
     await page.reload();
     await searchFromPalette(page, 'landlord');

@@ -48,16 +48,21 @@ export function taskRecord(fields) {
 }
 
 /**
- * Replaces the browser store's blob; the page must be reloaded or opened again to read it.
+ * Writes the browser store's blob; the page must be reloaded or opened again to read it.
+ * With `clear`, everything else in localStorage (settings included) goes first.
  * @param {import('playwright-core').Page} page
  * @param {{ tasks?: unknown[], projects?: unknown[], sections?: unknown[] }} data
+ * @param {{ clear?: boolean }} [options]
  */
-export async function seedStore(page, { tasks = [], projects = [INBOX], sections }) {
+export async function seedStore(page, { tasks = [], projects = [INBOX], sections }, options = {}) {
   const blob = JSON.stringify(sections ? { tasks, projects, sections } : { tasks, projects });
-  await page.evaluate(([key, text]) => {
-    localStorage.clear();
-    localStorage.setItem(key, text);
-  }, /** @type {const} */ ([STORE_KEY, blob]));
+  await page.evaluate(
+    ([key, text, clear]) => {
+      if (clear) localStorage.clear();
+      localStorage.setItem(key, text);
+    },
+    /** @type {const} */ ([STORE_KEY, blob, options.clear ?? false]),
+  );
 }
 
 /**

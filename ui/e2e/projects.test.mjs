@@ -4,13 +4,13 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { useBuiltApp } from './built-app.mjs';
+import { INBOX, seedStore, stored as storedBlob, storedWhen } from './fixtures.mjs';
 
 const app = useBuiltApp();
 
 /** @param {import('playwright-core').Page} page */
-const stored = (page) =>
-  page.evaluate(() => {
-    const data = JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}');
+const storedLists = (page) =>
+  storedBlob(page).then((data) => {
     return /** @type {{ projects: { id: string, name: string, archived?: boolean, deleted?: boolean }[], sections: { id: string, projectId: string, name: string }[], tasks: { title: string, projectId: string, sectionId: string | null, recurrence: string | null, deleted?: boolean }[] }} */ ({
       projects: data.projects ?? [],
       sections: data.sections ?? [],
@@ -120,7 +120,7 @@ describe('projects', () => {
     );
     assert.deepEqual(await sectionNames(page), ['Health', 'Learning', 'Money', 'Gear']);
     await section(page, 'Gear').getByText('Buy running shoes').waitFor();
-    let data = await stored(page);
+    let data = await storedLists(page);
     const project = data.projects.find((p) => p.name === 'Fit 2027');
     assert.ok(project);
     const gear = data.sections.find((s) => s.name === 'Gear');
@@ -133,10 +133,16 @@ describe('projects', () => {
     await page.getByRole('button', { name: 'Project menu' }).click();
     await page.getByRole('menuitem', { name: 'Archive project' }).click();
     await page.getByText('Archived “Fit 2027”').waitFor();
-    assert.equal((await stored(page)).projects.find((p) => p.id === project.id)?.archived, true);
+    assert.equal(
+      (await storedLists(page)).projects.find((p) => p.id === project.id)?.archived,
+      true,
+    );
     await page.getByRole('button', { name: 'Undo' }).click();
     await page.getByText('Restored “Fit 2027”').waitFor();
-    assert.equal((await stored(page)).projects.find((p) => p.id === project.id)?.archived, false);
+    assert.equal(
+      (await storedLists(page)).projects.find((p) => p.id === project.id)?.archived,
+      false,
+    );
 
     // Archive again and restore from the overview.
     await page.getByRole('button', { name: 'Project menu' }).click();
@@ -169,7 +175,7 @@ describe('projects', () => {
     await page.getByRole('button', { name: 'Open Inbox' }).waitFor();
     await page.getByText('1 active').waitFor();
     assert.equal(await page.getByRole('button', { name: 'Open Fit 2027' }).count(), 0);
-    data = await stored(page);
+    data = await storedLists(page);
     assert.equal(
       data.projects.some((p) => p.id === project.id && !p.deleted),
       false,
@@ -197,27 +203,21 @@ describe('projects', () => {
   });
   it('sets the icon and favourite in the settings, and a broken logo falls back to the icon', async () => {
     const { page, errors } = await app.freshPage();
-    await page.evaluate(() => {
-      localStorage.setItem(
-        'vantle-desktop-dev',
-        JSON.stringify({
-          projects: [
-            { id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true },
-            { id: 'p1', name: 'Garden', color: '#22c55e', isInbox: false },
-            // A logo address that cannot load.
-            {
-              id: 'p2',
-              name: 'Dogs',
-              color: '#f97316',
-              isInbox: false,
-              icon: 'paw',
-              logo: 'missing-logo.png',
-            },
-          ],
-          tasks: [],
-          sections: [],
-        }),
-      );
+    await seedStore(page, {
+      projects: [
+        INBOX,
+        { id: 'p1', name: 'Garden', color: '#22c55e', isInbox: false },
+        // A logo address that cannot load.
+        {
+          id: 'p2',
+          name: 'Dogs',
+          color: '#f97316',
+          isInbox: false,
+          icon: 'paw',
+          logo: 'missing-logo.png',
+        },
+      ],
+      sections: [],
     });
     await openView(page, 'projects');
     const dogs = page.getByRole('button', { name: 'Open Dogs' });
@@ -235,8 +235,7 @@ describe('projects', () => {
     assert.equal(await page.getByRole('button', { name: 'Default icon' }).count(), 0);
     await page.getByRole('button', { name: 'Nature' }).click();
     await dialog.getByRole('switch', { name: 'Favourite' }).click();
-    await page.waitForFunction(() => {
-      const data = JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}');
+    await storedWhen(page, (data) => {
       const garden = data.projects.find((/** @type {{ id: string }} */ p) => p.id === 'p1');
       return garden.icon === 'leaf' && garden.isFavorite === true;
     });

@@ -22,12 +22,16 @@ async function pageWith(tasks) {
   const page = await app.browser.context.newPage();
   const errors = watchErrors(page);
   await page.goto(app.server.url);
-  await seedStore(page, {
-    projects: [INBOX, { id: 'p-work', name: 'Work', color: '#2563eb', isInbox: false }],
-    tasks: tasks.map(({ id, title, due = 0, description = '' }) =>
-      taskRecord({ id, title, description, dueDate: due === null ? null : day(due) }),
-    ),
-  });
+  await seedStore(
+    page,
+    {
+      projects: [INBOX, { id: 'p-work', name: 'Work', color: '#2563eb', isInbox: false }],
+      tasks: tasks.map(({ id, title, due = 0, description = '' }) =>
+        taskRecord({ id, title, description, dueDate: due === null ? null : day(due) }),
+      ),
+    },
+    { clear: true },
+  );
   await page.reload();
   return { page, errors };
 }
