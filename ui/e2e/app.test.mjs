@@ -33,6 +33,8 @@ async function searchFromPalette(page, text) {
   await page.getByRole('button', { name: 'Search or run a command (Ctrl K)' }).click();
   await page.keyboard.type(text);
   await page.getByRole('option', { name: `Search all tasks for “${text}”` }).click();
+  // Until the closing palette is gone its own Escape handling still takes the key.
+  await page.getByRole('dialog', { name: 'Command palette' }).waitFor({ state: 'detached' });
 }
 
 /** The sidebar's view list, there once the frame has loaded. */

@@ -182,27 +182,39 @@ describe('a morning with Vantle', () => {
       .waitFor();
 
     // The palette's "New project", a template chosen with the arrows, then Create.
+    const palette = page.getByRole('dialog', { name: 'Command palette' });
+    // Typing starts once the palette's field has the focus, so no key is lost.
+    const paletteField = palette.getByRole('combobox');
     await page.keyboard.press('Control+k');
+    await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
     await page.keyboard.type('new project');
+    // Enter takes the highlighted entry: wait until the filtered list highlights the wanted one.
+    await palette.getByRole('option', { name: /^New project/, selected: true }).waitFor();
     await page.keyboard.press('Enter');
     const dialog = page.getByRole('dialog', { name: 'New project' });
-    await dialog.getByRole('textbox', { name: 'Name' }).waitFor();
+    // The dialog puts the focus in the name field itself; Tab then reaches the templates.
+    const nameField = dialog.getByRole('textbox', { name: 'Name' });
+    await nameField.waitFor();
+    await page.waitForFunction(
+      () => document.activeElement?.getAttribute('placeholder') === 'e.g. Website relaunch',
+    );
     await page.keyboard.press('Tab');
     await page.keyboard.press('ArrowRight');
-    assert.equal(
-      await dialog.getByRole('radio', { name: /Weekly review/ }).getAttribute('aria-checked'),
-      'true',
-    );
+    await dialog.getByRole('radio', { name: /Weekly review/, checked: true }).waitFor();
     await tabTo(page, dialog.getByRole('button', { name: 'Create project' }));
     await page.keyboard.press('Enter');
     await page.getByText('Created “Weekly review”').waitFor();
+    await dialog.waitFor({ state: 'detached' });
 
     // Back to My day, then the palette jumps to the project.
     await page.evaluate(() => /** @type {HTMLElement | null} */ (document.activeElement)?.blur());
     await page.keyboard.press('1');
     await page.getByRole('region', { name: "Today's top 3" }).waitFor();
     await page.keyboard.press('Control+k');
+    await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
     await page.keyboard.type('weekly');
+    assert.equal(await paletteField.inputValue(), 'weekly');
+    await palette.getByRole('option', { name: /Weekly review/, selected: true }).waitFor();
     await page.keyboard.press('Enter');
     const projectName = page.getByRole('textbox', { name: 'Project name' });
     await projectName.waitFor();
