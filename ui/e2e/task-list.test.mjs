@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { watchErrors } from './browser.mjs';
 import { useBuiltApp } from './built-app.mjs';
+import { seedStore, taskRecord } from './fixtures.mjs';
 
 const app = useBuiltApp();
 
@@ -17,35 +18,15 @@ async function inboxWith(titles) {
   const page = await app.browser.context.newPage();
   const errors = watchErrors(page);
   await page.goto(app.server.url);
-  await page.evaluate((rows) => {
-    const now = new Date().toISOString();
-    localStorage.clear();
-    localStorage.setItem(
-      'vantle-desktop-dev',
-      JSON.stringify({
-        projects: [{ id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true }],
-        tasks: rows.map((title, i) => ({
-          id: `t${i}`,
-          projectId: 'inbox',
-          title,
-          description: '',
-          priority: Math.min(4, i + 1),
-          dueDate: null,
-          startDate: null,
-          labels: [],
-          completedAt: null,
-          createdAt: now,
-          updatedAt: now,
-          parentId: null,
-          sectionId: null,
-          recurrence: null,
-          remindAt: null,
-          seriesId: null,
-          type: 'task',
-        })),
-      }),
-    );
-  }, titles);
+  await seedStore(
+    page,
+    {
+      tasks: titles.map((title, i) =>
+        taskRecord({ id: `t${i}`, title, priority: Math.min(4, i + 1) }),
+      ),
+    },
+    { clear: true },
+  );
   await page.goto(`${app.server.url}?view=inbox`);
   await page.locator('main li[data-task-id]').first().waitFor();
   return { page, errors };
