@@ -106,6 +106,7 @@ describe('navigation', () => {
     await page.keyboard.press('Control+k');
     const palette = page.getByRole('dialog', { name: 'Command palette' });
     await palette.waitFor();
+    await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
     await page.keyboard.type('gard');
     await palette.getByRole('option', { name: 'Garden' }).waitFor();
     await page.keyboard.press('Enter');
@@ -124,6 +125,8 @@ describe('navigation', () => {
 
     // "go pl" then Enter shows Plan.
     await page.keyboard.press('Control+k');
+    // Typing starts once the palette's field has the focus, so no key is lost.
+    await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
     await page.keyboard.type('go pl');
     await palette.getByRole('option', { name: 'Plan' }).waitFor();
     await page.keyboard.press('Enter');
