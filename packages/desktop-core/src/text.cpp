@@ -12,22 +12,27 @@ struct GFreeDeleter {
     void operator()(char* p) const { g_free(p); }
 };
 
-bool is_space_at(std::string_view s, std::size_t i, std::size_t& len) {
+bool is_blank(gunichar c, Blanks blanks) {
+    return g_unichar_isspace(c) || (blanks == Blanks::WhiteSpace && (c == 0x0B || c == 0x85));
+}
+
+// Whether a valid character of the set starts at s[i]; `len` gets its length in bytes.
+bool is_blank_at(std::string_view s, std::size_t i, std::size_t& len, Blanks blanks = Blanks::Spaces) {
     const char* p = s.data() + i;
     gunichar c = g_utf8_get_char_validated(p, static_cast<gssize>(s.size() - i));
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
         return false;
     }
     len = static_cast<std::size_t>(g_utf8_next_char(p) - p);
-    return g_unichar_isspace(c);
+    return is_blank(c, blanks);
 }
 
 } // namespace
 
-std::string_view trim(std::string_view s) {
+std::string_view trim(std::string_view s, Blanks blanks) {
     std::size_t start = 0;
     std::size_t len = 0;
-    while (start < s.size() && is_space_at(s, start, len)) {
+    while (start < s.size() && is_blank_at(s, start, len, blanks)) {
         start += len;
     }
     std::size_t end = s.size();
@@ -37,7 +42,7 @@ std::string_view trim(std::string_view s) {
         while (k > start && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) {
             --k;
         }
-        if (!is_space_at(s, k, len) || k + len != end) {
+        if (!is_blank_at(s, k, len, blanks) || k + len != end) {
             break;
         }
         end = k;
@@ -75,7 +80,7 @@ std::string normalise_name(std::string_view s) {
     while (i < low.size()) {
         if (low[i] == '_' || low[i] == '-') {
             ++i;
-        } else if (is_space_at(low, i, len)) {
+        } else if (is_blank_at(low, i, len)) {
             i += len;
         } else {
             out.push_back(low[i]);

@@ -175,6 +175,9 @@ TEST_F(Operations, AddChecks) {
               "unknown repeat rule");
     EXPECT_EQ(add({{"title", "x"}, {"recurrence", "FREQ=WEEKLY;INTERVAL=2"}})["recurrence"], "biweekly");
     EXPECT_EQ(ok("list_tasks").size(), 1u);
+    // Titles lose GLib's spaces at the ends; vertical tab and next line, which repeat rules also drop, stay.
+    EXPECT_EQ(add({{"title", "\u3000\tPay rent\u00A0\n"}})["title"], "Pay rent");
+    EXPECT_EQ(add({{"title", "\vPay\u0085"}})["title"], "\vPay\u0085");
 }
 
 TEST_F(Operations, CompletingARepeatingTaskAddsTheNextOccurrence) {

@@ -172,6 +172,8 @@ TEST_F(RecurTest, RewritesRulesToCanonicalText) {
         {"  daily\n", "daily"},
         {"weekdays", "weekdays"},
         {"\u00A0FREQ=YEARLY\u3000", "yearly"},
+        {"\v\u0085daily\u2028", "daily"},
+        {"FREQ=WEEKLY;BYDAY=\u0085mo\v", "FREQ=WEEKLY;BYDAY=MO"},
         {"FREQ=MONTHLY;INTERVAL=+01", "monthly"},
         {"FREQ=YEARLY;COUNT=1", "FREQ=YEARLY;COUNT=1"},
         {"FREQ=MONTHLY;INTERVAL=999;COUNT=999", "FREQ=MONTHLY;INTERVAL=999;COUNT=999"},
