@@ -30,15 +30,18 @@ public:
     void set_title(const std::optional<std::string>&) override {}
 };
 
+// Headless is how vantle-cmd runs: no tray, so no due-count refresh.
+enum class Tray { Shown, Headless };
+
 class BenchHost final : public AppHost {
 public:
-    explicit BenchHost(bool with_tray) : m_with_tray(with_tray) {}
+    explicit BenchHost(Tray shown) : m_shown(shown) {}
     void quit_app() override {}
-    TrayIcon* tray_by_id(std::string_view) override { return m_with_tray ? &tray : nullptr; }
+    TrayIcon* tray_by_id(std::string_view) override { return m_shown == Tray::Shown ? &tray : nullptr; }
     BenchTray tray;
 
 private:
-    bool m_with_tray;
+    Tray m_shown;
 };
 
 std::string day(int offset) {
@@ -62,9 +65,9 @@ struct Fixture {
     Paths paths;
     std::unique_ptr<Store> store;
     DueCountOverride due;
-    BenchHost host{true};
-    BenchHost headless{false}; // as vantle-cmd runs: no tray, so no due-count refresh
-    sqlite3* raw = nullptr;    // a second connection for the baselines
+    BenchHost host{Tray::Shown};
+    BenchHost headless{Tray::Headless};
+    sqlite3* raw = nullptr; // a second connection for the baselines
 
     explicit Fixture(int tasks) {
         root = std::filesystem::temp_directory_path() /
@@ -144,8 +147,9 @@ struct Fixture {
         sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
 
-    CommandContext context(bool with_tray = true) {
-        return CommandContext{*store, due, paths, with_tray ? static_cast<AppHost&>(host) : headless};
+    CommandContext context(Tray tray = Tray::Shown) {
+        return CommandContext{*store, due, paths,
+                              tray == Tray::Shown ? static_cast<AppHost&>(host) : headless};
     }
 };
 
@@ -170,9 +174,9 @@ Fixture& fixture(int n) {
 }
 
 void run_command(benchmark::State& state, const char* command, const std::string& args,
-                 bool with_tray = true) {
+                 Tray tray = Tray::Shown) {
     Fixture& f = fixture(static_cast<int>(state.range(0)));
-    CommandContext ctx = f.context(with_tray);
+    CommandContext ctx = f.context(tray);
     std::size_t bytes = 0;
     for (auto _ : state) {
         auto r = dispatch(ctx, command, args);
@@ -301,11 +305,11 @@ void BM_search_project_baseline(benchmark::State& s) {
 const char* kAddArgs =
     R"({"input":{"title":"Pay rent tomorrow","dueDate":"2026-12-16","priority":1,"labels":["home"]}})";
 void BM_add_task(benchmark::State& s) {
-    run_command(s, "add_task", kAddArgs, false);
+    run_command(s, "add_task", kAddArgs, Tray::Headless);
 }
 // What the desktop program pays: the add and the tray's due-count refresh after it.
 void BM_add_task_tray(benchmark::State& s) {
-    run_command(s, "add_task", kAddArgs, true);
+    run_command(s, "add_task", kAddArgs, Tray::Shown);
 }
 void BM_add_task_baseline(benchmark::State& s) {
     Fixture& f = fixture(static_cast<int>(s.range(0)));

@@ -6,6 +6,9 @@ namespace {
 using nlohmann::json;
 using std::unexpected;
 
+// Whether an explicit null reads as a missing field or fails like any other wrong type.
+enum class NullMeans { Invalid, Absent };
+
 // Reads the fields of one input record; `fail` remembers the first problem.
 class Fields {
 public:
@@ -66,9 +69,9 @@ public:
         return v->get<std::string>();
     }
 
-    std::optional<int> small_int(const char* key, bool null_allowed) {
+    std::optional<int> small_int(const char* key, NullMeans null) {
         const json* v = find(key);
-        if (!v || (null_allowed && v->is_null())) {
+        if (!v || (null == NullMeans::Absent && v->is_null())) {
             return std::nullopt;
         }
         if (!v->is_number_integer() || v->get<std::int64_t>() < 0 || v->get<std::int64_t>() > 255 ||
@@ -79,9 +82,9 @@ public:
         return static_cast<int>(v->get<std::int64_t>());
     }
 
-    std::optional<std::vector<std::string>> labels(const char* key, bool null_allowed) {
+    std::optional<std::vector<std::string>> labels(const char* key, NullMeans null) {
         const json* v = find(key);
-        if (!v || (null_allowed && v->is_null())) {
+        if (!v || (null == NullMeans::Absent && v->is_null())) {
             return std::nullopt;
         }
         if (!v->is_array()) {
@@ -132,9 +135,9 @@ private:
     std::optional<std::string> m_failure;
 };
 
-std::string arg_error(std::string_view command, const char* key, std::string_view what) {
-    return "invalid arguments for command " + std::string(command) + ": \"" + key +
-           "\": " + std::string(what);
+StoreError arg_error(std::string_view command, const char* key, std::string_view what) {
+    return StoreError::invalid("invalid arguments for command " + std::string(command) + ": \"" + key +
+                               "\": " + std::string(what));
 }
 
 // Decodes the input record under `key`: `fill` reads its fields, the first bad one fails the whole record.
@@ -158,7 +161,7 @@ Decoded<Record> decode_record(std::string_view command, const json& object, cons
 
 } // namespace
 
-std::string Args::error(const char* key, std::string_view what) const {
+StoreError Args::error(const char* key, std::string_view what) const {
     return arg_error(m_command, key, what);
 }
 
@@ -177,9 +180,9 @@ Decoded<NewTask> Args::new_task(const char* key) const {
     return decode_record<NewTask>(m_command, m_object, key, [](Fields& f, NewTask& t) {
         t.title = f.required_string("title");
         t.description = f.string_not_null("description").value_or("");
-        t.priority = f.small_int("priority", false).value_or(4);
+        t.priority = f.small_int("priority", NullMeans::Invalid).value_or(4);
         t.due_date = f.string_or_null("dueDate");
-        t.labels = f.labels("labels", false).value_or(std::vector<std::string>{});
+        t.labels = f.labels("labels", NullMeans::Invalid).value_or(std::vector<std::string>{});
         t.project_id = f.string_or_null("projectId");
         t.parent_id = f.string_or_null("parentId");
         t.section_id = f.string_or_null("sectionId");
@@ -194,8 +197,8 @@ Decoded<TaskPatch> Args::task_patch(const char* key) const {
     return decode_record<TaskPatch>(m_command, m_object, key, [](Fields& f, TaskPatch& p) {
         p.title = f.string_or_null("title");
         p.description = f.string_or_null("description");
-        p.priority = f.small_int("priority", true);
-        p.labels = f.labels("labels", true);
+        p.priority = f.small_int("priority", NullMeans::Absent);
+        p.labels = f.labels("labels", NullMeans::Absent);
         p.project_id = f.string_or_null("projectId");
         p.due_date = f.clearable("dueDate");
         p.start_date = f.clearable("startDate");

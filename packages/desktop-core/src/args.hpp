@@ -4,6 +4,7 @@
 // told apart, and every failure names the command and the argument.
 
 #include "vantle/core/records.hpp"
+#include "vantle/core/store_error.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,8 @@
 
 namespace vantle::core::args {
 
-template <typename T> using Decoded = std::expected<T, std::string>;
+// A decoding failure is invalid input whose message names the command and the argument.
+template <typename T> using Decoded = std::expected<T, StoreError>;
 
 class Args {
 public:
@@ -29,7 +31,7 @@ public:
     Decoded<std::optional<std::uint32_t>> optional_count(const char* key) const;
 
 private:
-    std::string error(const char* key, std::string_view what) const;
+    StoreError error(const char* key, std::string_view what) const;
 
     std::string_view m_command;
     const nlohmann::json& m_object;

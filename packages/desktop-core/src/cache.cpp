@@ -1,5 +1,7 @@
 #include "vantle/core/cache.hpp"
 
+#include "try.hpp"
+
 #include <glib.h>
 
 #include <cerrno>
@@ -10,19 +12,20 @@
 namespace vantle::core {
 namespace {
 
-std::string system_error_text(int err) {
-    return std::strerror(err);
+StoreError system_error(int err) {
+    return StoreError::system(std::strerror(err));
 }
 
-std::expected<std::filesystem::path, std::string> prepare(const std::filesystem::path& cache_dir,
-                                                          std::string_view name) {
+// The file of a cache name, its folder created.
+std::expected<std::filesystem::path, StoreError> cache_file(const std::filesystem::path& cache_dir,
+                                                            std::string_view name) {
     if (!is_valid_cache_name(name)) {
-        return std::unexpected(std::string("bad cache name"));
+        return std::unexpected(StoreError::invalid("bad cache name"));
     }
     std::error_code ec;
     std::filesystem::create_directories(cache_dir, ec);
     if (ec) {
-        return std::unexpected(ec.message());
+        return std::unexpected(StoreError::system(ec.message()));
     }
     return cache_dir / (std::string(name) + ".json");
 }
@@ -37,14 +40,14 @@ struct Fd {
     }
 };
 
-std::expected<void, std::string> write_all(int fd, std::string_view data) {
+std::expected<void, StoreError> write_all(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return std::unexpected(system_error_text(errno));
+            return std::unexpected(system_error(errno));
         }
         data.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -66,18 +69,15 @@ bool is_valid_cache_name(std::string_view name) {
     return true;
 }
 
-std::expected<std::optional<std::string>, std::string> read_cache(const std::filesystem::path& cache_dir,
-                                                                  std::string_view name) {
-    auto file = prepare(cache_dir, name);
-    if (!file) {
-        return std::unexpected(file.error());
-    }
-    Fd in{::open(file->c_str(), O_RDONLY | O_CLOEXEC)};
+std::expected<std::optional<std::string>, StoreError> read_cache(const std::filesystem::path& cache_dir,
+                                                                 std::string_view name) {
+    VANTLE_TRY(file, cache_file(cache_dir, name));
+    Fd in{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0) {
         if (errno == ENOENT) {
             return std::optional<std::string>();
         }
-        return std::unexpected(system_error_text(errno));
+        return std::unexpected(system_error(errno));
     }
     std::string content;
     char buf[65536];
@@ -87,7 +87,7 @@ std::expected<std::optional<std::string>, std::string> read_cache(const std::fil
             if (errno == EINTR) {
                 continue;
             }
-            return std::unexpected(system_error_text(errno));
+            return std::unexpected(system_error(errno));
         }
         if (n == 0) {
             break;
@@ -95,39 +95,34 @@ std::expected<std::optional<std::string>, std::string> read_cache(const std::fil
         content.append(buf, static_cast<std::size_t>(n));
     }
     if (!g_utf8_validate(content.data(), static_cast<gssize>(content.size()), nullptr)) {
-        return std::unexpected(std::string("stream did not contain valid UTF-8"));
+        return std::unexpected(StoreError::invalid("stream did not contain valid UTF-8"));
     }
     return std::optional<std::string>(std::move(content));
 }
 
-std::expected<void, std::string> write_cache(const std::filesystem::path& cache_dir, std::string_view name,
-                                             std::string_view data) {
-    auto file = prepare(cache_dir, name);
-    if (!file) {
-        return std::unexpected(file.error());
-    }
+std::expected<void, StoreError> write_cache(const std::filesystem::path& cache_dir, std::string_view name,
+                                            std::string_view data) {
+    VANTLE_TRY(file, cache_file(cache_dir, name));
     if (data.empty()) {
         std::error_code ignored;
-        std::filesystem::remove(*file, ignored);
+        std::filesystem::remove(file, ignored);
         return {};
     }
     std::filesystem::path tmp = cache_dir / (std::string(name) + ".json.tmp");
     {
         Fd out{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
         if (out.fd < 0) {
-            return std::unexpected(system_error_text(errno));
+            return std::unexpected(system_error(errno));
         }
-        if (auto r = write_all(out.fd, data); !r) {
-            return r;
-        }
+        VANTLE_TRY_VOID(write_all(out.fd, data));
         // The content must be on disk before the rename makes it the cache, or a crash could leave an
         // empty or torn file under the real name.
         if (::fsync(out.fd) != 0) {
-            return std::unexpected(system_error_text(errno));
+            return std::unexpected(system_error(errno));
         }
     }
-    if (::rename(tmp.c_str(), file->c_str()) != 0) {
-        return std::unexpected(system_error_text(errno));
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        return std::unexpected(system_error(errno));
     }
     // Make the rename itself durable.
     Fd dir{::open(cache_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};

@@ -1,6 +1,7 @@
 #include "vantle/core/commands.hpp"
 
 #include "args.hpp"
+#include "try.hpp"
 #include "vantle/core/cache.hpp"
 #include "vantle/core/json_writer.hpp"
 #include "vantle/core/operations.hpp"
@@ -9,16 +10,17 @@
 
 #include <array>
 #include <functional>
+#include <type_traits>
 
 namespace vantle::core {
 namespace {
 
 using args::Args;
-using std::unexpected;
 
 enum class TrayRefresh { No, OnSuccess };
 
-using Handler = std::function<CommandReply(CommandContext&, const Args&)>;
+// A handler answers JSON text; its failure stays a StoreError until dispatch() turns it into the message.
+using Handler = std::function<StoreResult<std::string>(CommandContext&, const Args&)>;
 
 struct Command {
     std::string_view name;
@@ -26,10 +28,9 @@ struct Command {
     Handler run;
 };
 
-template <typename T> CommandReply reply(const StoreResult<T>& r) {
-    if (!r) {
-        return unexpected(r.error().message());
-    }
+// The JSON text of a result; a result without a value answers null.
+template <typename T> StoreResult<std::string> as_json(const StoreResult<T>& r) {
+    VANTLE_TRY_VOID(r);
     if constexpr (std::is_void_v<T>) {
         return std::string("null");
     } else {
@@ -37,113 +38,89 @@ template <typename T> CommandReply reply(const StoreResult<T>& r) {
     }
 }
 
-// Runs `f` with the decoded argument, or answers the decoding failure without touching the store.
-template <typename T, typename F> CommandReply with(const args::Decoded<T>& decoded, F&& f) {
-    if (!decoded) {
-        return unexpected(decoded.error());
-    }
-    return f(*decoded);
-}
-
+// Arguments are decoded in order and the first that fails answers, before the store is touched.
 const std::array<Command, 17>& command_table() {
     static const std::array<Command, 17> table = {{
         {"list_tasks", TrayRefresh::No,
-         [](CommandContext& c, const Args&) { return reply(list_tasks(c.store)); }},
+         [](CommandContext& c, const Args&) { return as_json(list_tasks(c.store)); }},
         {"search_tasks", TrayRefresh::No,
-         [](CommandContext& c, const Args& a) {
-             return with(a.string("query"),
-                         [&](const std::string& q) { return reply(search_tasks(c.store, q)); });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(query, a.string("query"));
+             return as_json(search_tasks(c.store, query));
          }},
         {"add_task", TrayRefresh::OnSuccess,
-         [](CommandContext& c, const Args& a) {
-             return with(a.new_task("input"), [&](const NewTask& t) { return reply(add_task(c.store, t)); });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(input, a.new_task("input"));
+             return as_json(add_task(c.store, input));
          }},
         {"update_task", TrayRefresh::OnSuccess,
-         [](CommandContext& c, const Args& a) {
-             auto id = a.string("id");
-             return with(id, [&](const std::string& task_id) {
-                 return with(a.task_patch("patch"),
-                             [&](const TaskPatch& p) { return reply(update_task(c.store, task_id, p)); });
-             });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(id, a.string("id"));
+             VANTLE_TRY(patch, a.task_patch("patch"));
+             return as_json(update_task(c.store, id, patch));
          }},
         {"delete_task", TrayRefresh::OnSuccess,
-         [](CommandContext& c, const Args& a) {
-             return with(a.string("id"),
-                         [&](const std::string& id) { return reply(delete_task(c.store, id)); });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(id, a.string("id"));
+             return as_json(delete_task(c.store, id));
          }},
         {"list_projects", TrayRefresh::No,
-         [](CommandContext& c, const Args&) { return reply(list_projects(c.store)); }},
+         [](CommandContext& c, const Args&) { return as_json(list_projects(c.store)); }},
         {"list_archived_projects", TrayRefresh::No,
-         [](CommandContext& c, const Args&) { return reply(list_archived_projects(c.store)); }},
+         [](CommandContext& c, const Args&) { return as_json(list_archived_projects(c.store)); }},
         {"add_project", TrayRefresh::No,
-         [](CommandContext& c, const Args& a) {
-             return with(a.string("name"), [&](const std::string& name) {
-                 return with(a.string("color"), [&](const std::string& color) {
-                     return reply(add_project(c.store, name, color));
-                 });
-             });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(name, a.string("name"));
+             VANTLE_TRY(color, a.string("color"));
+             return as_json(add_project(c.store, name, color));
          }},
         {"update_project", TrayRefresh::No,
-         [](CommandContext& c, const Args& a) {
-             return with(a.string("id"), [&](const std::string& id) {
-                 return with(a.project_patch("patch"),
-                             [&](const ProjectPatch& p) { return reply(update_project(c.store, id, p)); });
-             });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(id, a.string("id"));
+             VANTLE_TRY(patch, a.project_patch("patch"));
+             return as_json(update_project(c.store, id, patch));
          }},
         {"delete_project", TrayRefresh::OnSuccess,
-         [](CommandContext& c, const Args& a) {
-             return with(a.string("id"),
-                         [&](const std::string& id) { return reply(delete_project(c.store, id)); });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(id, a.string("id"));
+             return as_json(delete_project(c.store, id));
          }},
         {"list_sections", TrayRefresh::No,
-         [](CommandContext& c, const Args&) { return reply(list_sections(c.store)); }},
+         [](CommandContext& c, const Args&) { return as_json(list_sections(c.store)); }},
         {"add_section", TrayRefresh::No,
-         [](CommandContext& c, const Args& a) {
-             return with(a.string("projectId"), [&](const std::string& project) {
-                 return with(a.string("name"), [&](const std::string& name) {
-                     return reply(add_section(c.store, project, name));
-                 });
-             });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(project, a.string("projectId"));
+             VANTLE_TRY(name, a.string("name"));
+             return as_json(add_section(c.store, project, name));
          }},
         {"delete_section", TrayRefresh::No,
-         [](CommandContext& c, const Args& a) {
-             return with(a.string("id"),
-                         [&](const std::string& id) { return reply(delete_section(c.store, id)); });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(id, a.string("id"));
+             return as_json(delete_section(c.store, id));
          }},
         {"read_cache", TrayRefresh::No,
-         [](CommandContext& c, const Args& a) {
-             return with(a.string("name"), [&](const std::string& name) -> CommandReply {
-                 auto r = read_cache(c.paths.cache_dir(), name);
-                 if (!r) {
-                     return unexpected(r.error());
-                 }
-                 std::string out;
-                 json::append_optional_string(out, *r);
-                 return out;
-             });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(name, a.string("name"));
+             VANTLE_TRY(content, read_cache(c.paths.cache_dir(), name));
+             std::string out;
+             json::append_optional_string(out, content);
+             return out;
          }},
         {"write_cache", TrayRefresh::No,
-         [](CommandContext& c, const Args& a) {
-             return with(a.string("name"), [&](const std::string& name) {
-                 return with(a.string("data"), [&](const std::string& data) -> CommandReply {
-                     if (auto r = write_cache(c.paths.cache_dir(), name, data); !r) {
-                         return unexpected(r.error());
-                     }
-                     return std::string("null");
-                 });
-             });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(name, a.string("name"));
+             VANTLE_TRY(data, a.string("data"));
+             return as_json(write_cache(c.paths.cache_dir(), name, data));
          }},
         {"set_due_count", TrayRefresh::No,
-         [](CommandContext& c, const Args& a) {
-             return with(a.optional_count("count"),
-                         [&](const std::optional<std::uint32_t>& n) -> CommandReply {
-                             c.due_override.set(n);
-                             refresh_due_badge(c.store, c.due_override, c.host);
-                             return std::string("null");
-                         });
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(count, a.optional_count("count"));
+             c.due_override.set(count);
+             refresh_due_badge(c.store, c.due_override, c.host);
+             return std::string("null");
          }},
         {"quit_app", TrayRefresh::No,
-         [](CommandContext& c, const Args&) -> CommandReply {
+         [](CommandContext& c, const Args&) -> StoreResult<std::string> {
              c.host.quit_app();
              return std::string("null");
          }},
@@ -162,21 +139,25 @@ CommandReply dispatch(CommandContext& ctx, std::string_view command, std::string
         }
     }
     if (!found) {
-        return unexpected("unknown command: " + std::string(command));
+        return std::unexpected("unknown command: " + std::string(command));
     }
     auto parsed = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) {
-        return unexpected("invalid arguments for command " + std::string(command) + ": not valid JSON");
+        return std::unexpected("invalid arguments for command " + std::string(command) + ": not valid JSON");
     }
     if (!parsed.is_object()) {
-        return unexpected("invalid arguments for command " + std::string(command) +
-                          ": expected a JSON object");
+        return std::unexpected("invalid arguments for command " + std::string(command) +
+                               ": expected a JSON object");
     }
-    CommandReply result = found->run(ctx, Args(command, parsed));
+    StoreResult<std::string> result = found->run(ctx, Args(command, parsed));
     if (result && found->refresh == TrayRefresh::OnSuccess) {
         refresh_due_badge(ctx.store, ctx.due_override, ctx.host);
     }
-    return result;
+    // The one place a failure becomes the text the interface receives.
+    if (!result) {
+        return std::unexpected(result.error().message());
+    }
+    return std::move(*result);
 }
 
 } // namespace vantle::core

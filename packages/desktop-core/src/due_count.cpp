@@ -8,16 +8,16 @@ namespace vantle::core {
 std::uint32_t count_due(Store& store, std::string_view today) {
     return store.with_lock([&](sqlite3* db) -> std::uint32_t {
         // Served by the partial index task_due.
-        sql::Statement st(db, "SELECT COUNT(*) FROM task WHERE deleted = 0 AND completed_at IS NULL "
-                              "AND due_date IS NOT NULL AND due_date <= ?1");
-        if (!st.ok()) {
+        auto st = sql::prepare(db, "SELECT COUNT(*) FROM task WHERE deleted = 0 AND completed_at IS NULL "
+                                   "AND due_date IS NOT NULL AND due_date <= ?1");
+        if (!st) {
             return 0;
         }
-        st.bind(1, today);
-        if (st.step() != SQLITE_ROW) {
+        st->bind(1, today);
+        if (!st->expect_row()) {
             return 0;
         }
-        return static_cast<std::uint32_t>(st.int64(0));
+        return static_cast<std::uint32_t>(st->int64(0));
     });
 }
 

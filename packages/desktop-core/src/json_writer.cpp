@@ -115,13 +115,21 @@ void append_labels(std::string& out, const std::vector<std::string>& labels) {
     out.push_back(']');
 }
 
-void append_key(std::string& out, const char* key, bool first = false) {
-    if (!first) {
-        out.push_back(',');
-    }
+void write_key(std::string& out, const char* key) {
     out.push_back('"');
     out += key;
     out += "\":";
+}
+
+// Opens a record's object at its first key, which takes no comma before it.
+void open_record(std::string& out, const char* first_key) {
+    out.push_back('{');
+    write_key(out, first_key);
+}
+
+void append_key(std::string& out, const char* key) {
+    out.push_back(',');
+    write_key(out, key);
 }
 
 void append_number(std::string& out, double v) {
@@ -156,8 +164,7 @@ template <typename T, typename F> std::string array_json(const std::vector<T>& i
 } // namespace
 
 void append_task(std::string& out, const Task& t) {
-    out.push_back('{');
-    append_key(out, "id", true);
+    open_record(out, "id");
     append_string(out, t.id);
     append_key(out, "projectId");
     append_string(out, t.project_id);
@@ -193,8 +200,7 @@ void append_task(std::string& out, const Task& t) {
 }
 
 void append_project(std::string& out, const Project& p) {
-    out.push_back('{');
-    append_key(out, "id", true);
+    open_record(out, "id");
     append_string(out, p.id);
     append_key(out, "name");
     append_string(out, p.name);
@@ -214,8 +220,7 @@ void append_project(std::string& out, const Project& p) {
 }
 
 void append_section(std::string& out, const Section& s) {
-    out.push_back('{');
-    append_key(out, "id", true);
+    open_record(out, "id");
     append_string(out, s.id);
     append_key(out, "projectId");
     append_string(out, s.project_id);

@@ -1,6 +1,7 @@
 #include "rows.hpp"
 #include "sqlite.hpp"
 #include "text.hpp"
+#include "try.hpp"
 #include "vantle/core/clock.hpp"
 #include "vantle/core/operations.hpp"
 
@@ -9,78 +10,72 @@ namespace {
 
 using std::unexpected;
 
-StoreResult<std::vector<Project>> list_by_archived(Store& store, bool archived) {
-    return store.with_lock([&](sqlite3* db) {
-        sql::Statement st(db, std::string(rows::kSelectProject) + " WHERE deleted = 0 AND archived = ?1" +
-                                  rows::kProjectOrder);
-        st.bind(1, archived);
-        return rows::collect_projects(db, st);
+enum class Shelf { Active, Archived };
+
+StoreResult<std::vector<Project>> list_shelf(Store& store, Shelf shelf) {
+    return store.with_lock([&](sqlite3* db) -> StoreResult<std::vector<Project>> {
+        VANTLE_TRY(st, sql::prepare(db, std::string(rows::kSelectProject) +
+                                            " WHERE deleted = 0 AND archived = ?1" + rows::kProjectOrder));
+        st.bind(1, shelf == Shelf::Archived);
+        return rows::collect_projects(st);
     });
 }
 
 // Sets deleted and a fresh updated_at; answers whether a row changed.
 StoreResult<bool> run_update(sqlite3* db, const char* text, std::string_view id) {
-    sql::Statement st(db, text);
-    if (!st.ok()) {
-        return unexpected(sql::db_error(db));
-    }
+    VANTLE_TRY(st, sql::prepare(db, text));
     st.bind(1, now_timestamp());
     st.bind(2, id);
-    if (st.step() != SQLITE_DONE) {
-        return unexpected(sql::db_error(db));
-    }
+    VANTLE_TRY_VOID(st.run());
     return sqlite3_changes(db) > 0;
+}
+
+// The name without its blanks at the ends; blanks alone are no name.
+StoreResult<std::string> checked_name(std::string_view raw) {
+    std::string name(text::trim(raw));
+    if (name.empty()) {
+        return unexpected(StoreError::invalid("project name is required"));
+    }
+    return name;
 }
 
 } // namespace
 
 StoreResult<std::vector<Project>> list_projects(Store& store) {
-    return list_by_archived(store, false);
+    return list_shelf(store, Shelf::Active);
 }
 
 StoreResult<std::vector<Project>> list_archived_projects(Store& store) {
-    return list_by_archived(store, true);
+    return list_shelf(store, Shelf::Archived);
 }
 
 StoreResult<Project> add_project(Store& store, std::string_view name, std::string_view color) {
-    std::string trimmed(text::trim(name));
-    if (trimmed.empty()) {
-        return unexpected(StoreError::invalid("project name is required"));
-    }
+    VANTLE_TRY(trimmed, checked_name(name));
     Project p;
     p.id = text::new_uuid();
     p.name = std::move(trimmed);
     p.color = std::string(color);
     return store.with_lock([&](sqlite3* db) -> StoreResult<Project> {
-        sql::Statement st(db, "INSERT INTO project (id, name, color, updated_at) VALUES (?1, ?2, ?3, ?4)");
-        if (!st.ok()) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY(st, sql::prepare(
+                           db, "INSERT INTO project (id, name, color, updated_at) VALUES (?1, ?2, ?3, ?4)"));
         st.bind(1, p.id);
         st.bind(2, p.name);
         st.bind(3, p.color);
         st.bind(4, now_timestamp());
-        if (st.step() != SQLITE_DONE) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY_VOID(st.run());
         return p;
     });
 }
 
 StoreResult<Project> update_project(Store& store, std::string_view id, const ProjectPatch& patch) {
     return store.with_lock([&](sqlite3* db) -> StoreResult<Project> {
-        sql::Statement read(db, std::string(rows::kSelectProject) + " WHERE id = ?1 AND deleted = 0");
-        if (!read.ok()) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY(read,
+                   sql::prepare(db, std::string(rows::kSelectProject) + " WHERE id = ?1 AND deleted = 0"));
         read.bind(1, id);
         rows::ProjectReader reader(read);
-        int rc = read.step();
-        if (rc == SQLITE_DONE) {
+        VANTLE_TRY(found, read.next());
+        if (!found) {
             return unexpected(StoreError::not_found(std::string(id)));
-        }
-        if (rc != SQLITE_ROW) {
-            return unexpected(sql::db_error(db));
         }
         Project p = reader.read(read);
 
@@ -88,10 +83,7 @@ StoreResult<Project> update_project(Store& store, std::string_view id, const Pro
             return unexpected(StoreError::invalid("the Inbox can't be renamed or archived"));
         }
         if (patch.name) {
-            std::string name(text::trim(*patch.name));
-            if (name.empty()) {
-                return unexpected(StoreError::invalid("project name is required"));
-            }
+            VANTLE_TRY(name, checked_name(*patch.name));
             p.name = std::move(name);
         }
         if (patch.color) {
@@ -112,11 +104,9 @@ StoreResult<Project> update_project(Store& store, std::string_view id, const Pro
             }
             p.icon = patch.icon.value;
         }
-        sql::Statement st(db, "UPDATE project SET name = ?1, color = ?2, description = ?3, is_favorite = ?4, "
-                              "archived = ?5, icon = ?6, updated_at = ?7 WHERE id = ?8");
-        if (!st.ok()) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY(st, sql::prepare(
+                           db, "UPDATE project SET name = ?1, color = ?2, description = ?3, "
+                               "is_favorite = ?4, archived = ?5, icon = ?6, updated_at = ?7 WHERE id = ?8"));
         st.bind(1, p.name);
         st.bind(2, p.color);
         st.bind(3, p.description);
@@ -125,9 +115,7 @@ StoreResult<Project> update_project(Store& store, std::string_view id, const Pro
         st.bind(6, p.icon);
         st.bind(7, now_timestamp());
         st.bind(8, p.id);
-        if (st.step() != SQLITE_DONE) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY_VOID(st.run());
         return p;
     });
 }
@@ -138,34 +126,20 @@ StoreResult<void> delete_project(Store& store, std::string_view id) {
     }
     return store.with_lock([&](sqlite3* db) -> StoreResult<void> {
         // The project, its tasks and its sections go together or not at all.
-        sql::Transaction tx(db);
-        if (!tx.began()) {
-            return unexpected(tx.began().error());
-        }
-        auto changed = run_update(
-            db, "UPDATE project SET deleted = 1, updated_at = ?1 WHERE id = ?2 AND deleted = 0", id);
+        VANTLE_TRY(tx, sql::begin(db));
+        VANTLE_TRY(changed, run_update(db,
+                                       "UPDATE project SET deleted = 1, updated_at = ?1 "
+                                       "WHERE id = ?2 AND deleted = 0",
+                                       id));
         if (!changed) {
-            return unexpected(changed.error());
-        }
-        if (!*changed) {
             return unexpected(StoreError::not_found(std::string(id)));
         }
-        if (auto r = run_update(db, "UPDATE task SET deleted = 1, updated_at = ?1 WHERE project_id = ?2", id);
-            !r) {
-            return unexpected(r.error());
-        }
-        sql::Statement sections(db, "DELETE FROM section WHERE project_id = ?1");
-        if (!sections.ok()) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY_VOID(
+            run_update(db, "UPDATE task SET deleted = 1, updated_at = ?1 WHERE project_id = ?2", id));
+        VANTLE_TRY(sections, sql::prepare(db, "DELETE FROM section WHERE project_id = ?1"));
         sections.bind(1, id);
-        if (sections.step() != SQLITE_DONE) {
-            return unexpected(sql::db_error(db));
-        }
-        if (auto r = tx.commit(); !r) {
-            return unexpected(r.error());
-        }
-        return {};
+        VANTLE_TRY_VOID(sections.run());
+        return tx.commit();
     });
 }
 

@@ -93,43 +93,26 @@ std::vector<std::string> decode_labels(std::string_view text) {
     return labels;
 }
 
-std::expected<std::vector<Task>, StoreError> collect_tasks(sqlite3* db, sql::Statement& st,
-                                                           const RowFilter& keep) {
-    if (!st.ok()) {
-        return std::unexpected(sql::db_error(db));
-    }
+std::expected<std::vector<Task>, StoreError> collect_tasks(sql::Statement& st, const RowFilter& keep) {
     TaskReader reader(st);
     std::vector<Task> tasks;
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
+    while (true) {
+        VANTLE_TRY(more, st.next());
+        if (!more) {
+            return tasks;
+        }
         if (keep && !keep(st)) {
             continue;
         }
-        auto t = reader.read(st);
-        if (!t) {
-            return std::unexpected(t.error());
-        }
-        tasks.push_back(std::move(*t));
+        VANTLE_TRY(task, reader.read(st));
+        tasks.push_back(std::move(task));
     }
-    if (rc != SQLITE_DONE) {
-        return std::unexpected(sql::db_error(db));
-    }
-    return tasks;
 }
 
-std::expected<std::vector<Project>, StoreError> collect_projects(sqlite3* db, sql::Statement& st) {
-    if (!st.ok()) {
-        return std::unexpected(sql::db_error(db));
-    }
+std::expected<std::vector<Project>, StoreError> collect_projects(sql::Statement& st) {
     ProjectReader reader(st);
     std::vector<Project> projects;
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        projects.push_back(reader.read(st));
-    }
-    if (rc != SQLITE_DONE) {
-        return std::unexpected(sql::db_error(db));
-    }
+    VANTLE_TRY_VOID(st.each([&] { projects.push_back(reader.read(st)); }));
     return projects;
 }
 

@@ -45,8 +45,7 @@ std::vector<std::string> decode_labels(std::string_view text);
 // Steps a prepared task query to the end, keeping the rows `keep` accepts (all when it is empty). Rows are
 // tested before they are decoded, so a search pays only for what it keeps.
 using RowFilter = std::function<bool(const sql::Statement&)>;
-std::expected<std::vector<Task>, StoreError> collect_tasks(sqlite3* db, sql::Statement& st,
-                                                           const RowFilter& keep = {});
-std::expected<std::vector<Project>, StoreError> collect_projects(sqlite3* db, sql::Statement& st);
+std::expected<std::vector<Task>, StoreError> collect_tasks(sql::Statement& st, const RowFilter& keep = {});
+std::expected<std::vector<Project>, StoreError> collect_projects(sql::Statement& st);
 
 } // namespace vantle::core::rows

@@ -2,6 +2,7 @@
 
 // Thin RAII over the SQLite C API: statements are prepared, parameters bound, never built from text.
 
+#include "try.hpp"
 #include "vantle/core/store_error.hpp"
 
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantle::core::sql {
 
@@ -18,16 +20,18 @@ inline StoreError db_error(sqlite3* db) {
     return StoreError::database(sqlite3_errmsg(db));
 }
 
+class Statement;
+std::expected<Statement, StoreError> prepare(sqlite3* db, std::string_view text);
+
+// A prepared statement; only prepare() makes one, so holding one means it compiled.
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view text) {
-        m_rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &m_stmt, nullptr);
-    }
     ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
+    Statement& operator=(Statement&&) = delete;
 
-    bool ok() const { return m_rc == SQLITE_OK; }
     sqlite3_stmt* get() const { return m_stmt; }
 
     void bind(int i, std::string_view v) {
@@ -49,6 +53,46 @@ public:
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step() { return sqlite3_step(m_stmt); }
+
+    // Runs a statement that returns no rows to its end.
+    std::expected<void, StoreError> run() {
+        if (step() != SQLITE_DONE) {
+            return std::unexpected(db_error(m_db));
+        }
+        return {};
+    }
+
+    // Steps once: true on a row, false past the last one.
+    std::expected<bool, StoreError> next() {
+        int rc = step();
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            return false;
+        }
+        return std::unexpected(db_error(m_db));
+    }
+
+    // Steps to the row a query always answers (an aggregate, a pragma); no row is an error too.
+    std::expected<void, StoreError> expect_row() {
+        if (step() != SQLITE_ROW) {
+            return std::unexpected(db_error(m_db));
+        }
+        return {};
+    }
+
+    // Calls on_row() for every row, then checks that the query ended cleanly.
+    template <typename F> std::expected<void, StoreError> each(F&& on_row) {
+        int rc;
+        while ((rc = step()) == SQLITE_ROW) {
+            on_row();
+        }
+        if (rc != SQLITE_DONE) {
+            return std::unexpected(db_error(m_db));
+        }
+        return {};
+    }
 
     std::string text(int col) const {
         auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
@@ -77,9 +121,23 @@ public:
     }
 
 private:
-    sqlite3_stmt* m_stmt = nullptr;
-    int m_rc;
+    friend std::expected<Statement, StoreError> prepare(sqlite3* db, std::string_view text);
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
 };
+
+inline std::expected<Statement, StoreError> prepare(sqlite3* db, std::string_view text) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &stmt, nullptr);
+    // Owned from here on, so a statement that failed half-way is finalized too.
+    Statement st(db, stmt);
+    if (rc != SQLITE_OK) {
+        return std::unexpected(db_error(db));
+    }
+    return st;
+}
 
 // Runs a statement that returns no rows.
 inline std::expected<void, StoreError> exec(sqlite3* db, std::string_view text) {
@@ -93,31 +151,40 @@ inline std::expected<void, StoreError> exec(sqlite3* db, std::string_view text) 
     return {};
 }
 
+class Transaction;
+std::expected<Transaction, StoreError> begin(sqlite3* db);
+
 // A transaction that rolls back unless committed, so a failed multi-statement write leaves nothing behind.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : m_db(db) { m_began = exec(db, "BEGIN IMMEDIATE"); }
+    Transaction(Transaction&& other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
     ~Transaction() {
-        if (m_began && !m_done) {
+        if (m_db) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+    Transaction& operator=(Transaction&&) = delete;
 
-    const std::expected<void, StoreError>& began() const { return m_began; }
     std::expected<void, StoreError> commit() {
         auto r = exec(m_db, "COMMIT");
         if (r) {
-            m_done = true;
+            m_db = nullptr;
         }
         return r;
     }
 
 private:
-    sqlite3* m_db;
-    std::expected<void, StoreError> m_began;
-    bool m_done = false;
+    friend std::expected<Transaction, StoreError> begin(sqlite3* db);
+    explicit Transaction(sqlite3* db) : m_db(db) {}
+
+    sqlite3* m_db; // null once committed or moved from: nothing left to roll back
 };
+
+inline std::expected<Transaction, StoreError> begin(sqlite3* db) {
+    VANTLE_TRY_VOID(exec(db, "BEGIN IMMEDIATE"));
+    return Transaction(db);
+}
 
 } // namespace vantle::core::sql

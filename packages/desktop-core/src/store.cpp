@@ -63,34 +63,20 @@ ALTER TABLE project ADD COLUMN description TEXT NOT NULL DEFAULT '';
 };
 
 std::expected<int, StoreError> user_version(sqlite3* db) {
-    sql::Statement st(db, "PRAGMA user_version");
-    if (!st.ok() || st.step() != SQLITE_ROW) {
-        return std::unexpected(sql::db_error(db));
-    }
+    VANTLE_TRY(st, sql::prepare(db, "PRAGMA user_version"));
+    VANTLE_TRY_VOID(st.expect_row());
     return static_cast<int>(st.int64(0));
 }
 
 // A batch and its version number commit together, so a failure leaves the file at the previous version
 // with nothing half-applied, and the next start simply retries.
 std::expected<void, StoreError> migrate(sqlite3* db) {
-    auto version = user_version(db);
-    if (!version) {
-        return std::unexpected(version.error());
-    }
-    for (int n = *version + 1; n <= kSchemaVersion; ++n) {
-        sql::Transaction tx(db);
-        if (!tx.began()) {
-            return std::unexpected(tx.began().error());
-        }
-        if (auto r = sql::exec(db, kMigrations[static_cast<std::size_t>(n - 1)]); !r) {
-            return r;
-        }
-        if (auto r = sql::exec(db, "PRAGMA user_version = " + std::to_string(n)); !r) {
-            return r;
-        }
-        if (auto r = tx.commit(); !r) {
-            return r;
-        }
+    VANTLE_TRY(version, user_version(db));
+    for (int n = version + 1; n <= kSchemaVersion; ++n) {
+        VANTLE_TRY(tx, sql::begin(db));
+        VANTLE_TRY_VOID(sql::exec(db, kMigrations[static_cast<std::size_t>(n - 1)]));
+        VANTLE_TRY_VOID(sql::exec(db, "PRAGMA user_version = " + std::to_string(n)));
+        VANTLE_TRY_VOID(tx.commit());
     }
     return {};
 }
@@ -116,13 +102,9 @@ std::expected<std::unique_ptr<Store>, StoreError> Store::open(const std::filesys
     for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL",
                                // Every acknowledged write reaches the disk before the command answers.
                                "PRAGMA synchronous = FULL"}) {
-        if (auto r = sql::exec(raw, pragma); !r) {
-            return std::unexpected(r.error());
-        }
+        VANTLE_TRY_VOID(sql::exec(raw, pragma));
     }
-    if (auto r = migrate(raw); !r) {
-        return std::unexpected(r.error());
-    }
+    VANTLE_TRY_VOID(migrate(raw));
     // The due count runs after every write; with only task_due it visits every dated row's table entry,
     // which costs hundreds of milliseconds at 100,000 tasks. This index answers it from the index alone.
     // It is not a numbered migration, so the file stays at the shared schema version.
@@ -132,15 +114,10 @@ std::expected<std::unique_ptr<Store>, StoreError> Store::open(const std::filesys
          {"CREATE INDEX IF NOT EXISTS task_open_due ON task(due_date) "
           "WHERE deleted = 0 AND completed_at IS NULL",
           "CREATE INDEX IF NOT EXISTS task_parent ON task(parent_id) WHERE parent_id IS NOT NULL"}) {
-        if (auto r = sql::exec(raw, index); !r) {
-            return std::unexpected(r.error());
-        }
+        VANTLE_TRY_VOID(sql::exec(raw, index));
     }
-    if (auto r = sql::exec(raw, "INSERT OR IGNORE INTO project (id, name, color, is_inbox, updated_at) "
-                                "VALUES ('inbox', 'Inbox', '#9aa3a8', 1, datetime('now'))");
-        !r) {
-        return std::unexpected(r.error());
-    }
+    VANTLE_TRY_VOID(sql::exec(raw, "INSERT OR IGNORE INTO project (id, name, color, is_inbox, updated_at) "
+                                   "VALUES ('inbox', 'Inbox', '#9aa3a8', 1, datetime('now'))"));
     return store;
 }
 

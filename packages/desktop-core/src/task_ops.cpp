@@ -1,6 +1,7 @@
 #include "rows.hpp"
 #include "sqlite.hpp"
 #include "text.hpp"
+#include "try.hpp"
 #include "vantle/core/clock.hpp"
 #include "vantle/core/json_writer.hpp"
 #include "vantle/core/operations.hpp"
@@ -15,73 +16,82 @@ using std::unexpected;
 
 // The live task with that id; the caller holds the lock.
 StoreResult<Task> get_task(sqlite3* db, std::string_view id) {
-    sql::Statement st(db, std::string(rows::kSelectTask) + " WHERE id = ?1 AND deleted = 0");
-    if (!st.ok()) {
-        return unexpected(sql::db_error(db));
-    }
+    VANTLE_TRY(st, sql::prepare(db, std::string(rows::kSelectTask) + " WHERE id = ?1 AND deleted = 0"));
     st.bind(1, id);
     rows::TaskReader reader(st);
-    int rc = st.step();
-    if (rc == SQLITE_ROW) {
-        return reader.read(st);
-    }
-    if (rc == SQLITE_DONE) {
+    VANTLE_TRY(found, st.next());
+    if (!found) {
         return unexpected(StoreError::not_found(std::string(id)));
     }
-    return unexpected(sql::db_error(db));
+    return reader.read(st);
 }
 
 StoreResult<std::vector<Task>> list_tasks_ordered(sqlite3* db) {
-    sql::Statement st(db, std::string(rows::kSelectTask) + " WHERE deleted = 0" + rows::kTaskListOrder);
-    return rows::collect_tasks(db, st);
+    VANTLE_TRY(
+        st, sql::prepare(db, std::string(rows::kSelectTask) + " WHERE deleted = 0" + rows::kTaskListOrder));
+    return rows::collect_tasks(st);
 }
 
-bool valid_priority(int p) {
-    return p >= 1 && p <= 4;
+// The title without its blanks at the ends; blanks alone are no title.
+StoreResult<std::string> checked_title(std::string_view raw) {
+    std::string title(text::trim(raw));
+    if (title.empty()) {
+        return unexpected(StoreError::invalid("title is required"));
+    }
+    return title;
+}
+
+StoreResult<void> check_priority(int p) {
+    if (p < 1 || p > 4) {
+        return unexpected(StoreError::invalid("priority must be 1-4"));
+    }
+    return {};
+}
+
+// A rule as stored: its canonical text.
+StoreResult<std::string> canonical_rule(std::string_view text) {
+    auto rule = parse_repeat_rule(text);
+    if (!rule) {
+        return unexpected(StoreError::invalid("unknown repeat rule"));
+    }
+    return format_repeat_rule(*rule);
+}
+
+// A parent that is not there is a fault of the new task's input, not a missing task.
+StoreResult<Task> as_parent_result(StoreResult<Task> parent) {
+    if (!parent && parent.error().kind == StoreError::Kind::NotFound) {
+        return unexpected(StoreError::invalid("parent task not found"));
+    }
+    return parent;
 }
 
 // add_task without taking the lock: the completion of a repeating task runs it inside its own transaction.
 StoreResult<Task> add_task_locked(sqlite3* db, NewTask input) {
-    if (input.recurrence && !parse_repeat_rule(*input.recurrence)) {
-        return unexpected(StoreError::invalid("unknown repeat rule"));
+    if (input.recurrence) {
+        VANTLE_TRY(rule, canonical_rule(*input.recurrence));
+        input.recurrence = std::move(rule);
     }
     if (input.parent_id) {
-        auto parent = get_task(db, *input.parent_id);
-        if (!parent) {
-            if (parent.error().kind == StoreError::Kind::NotFound) {
-                return unexpected(StoreError::invalid("parent task not found"));
-            }
-            return unexpected(parent.error());
-        }
-        if (parent->parent_id) {
+        VANTLE_TRY(parent, as_parent_result(get_task(db, *input.parent_id)));
+        if (parent.parent_id) {
             return unexpected(StoreError::invalid("sub-tasks can't have their own sub-tasks"));
         }
         // Sub-tasks live with their parent and never repeat.
-        input.project_id = parent->project_id;
-        input.section_id = parent->section_id;
+        input.project_id = parent.project_id;
+        input.section_id = parent.section_id;
         input.recurrence.reset();
         input.series_id.reset();
     }
-    if (input.recurrence) {
-        input.recurrence = format_repeat_rule(*parse_repeat_rule(*input.recurrence));
-    }
-    std::string title(text::trim(input.title));
-    if (title.empty()) {
-        return unexpected(StoreError::invalid("title is required"));
-    }
-    if (!valid_priority(input.priority)) {
-        return unexpected(StoreError::invalid("priority must be 1-4"));
-    }
+    VANTLE_TRY(title, checked_title(input.title));
+    VANTLE_TRY_VOID(check_priority(input.priority));
     std::string id = text::new_uuid();
     std::string now = now_timestamp();
 
-    sql::Statement st(db,
-                      "INSERT INTO task (id, project_id, title, description, priority, due_date, labels, "
-                      "created_at, updated_at, parent_id, section_id, recurrence, remind_at, series_id, "
-                      "start_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
-    if (!st.ok()) {
-        return unexpected(sql::db_error(db));
-    }
+    VANTLE_TRY(st,
+               sql::prepare(db, "INSERT INTO task (id, project_id, title, description, priority, due_date, "
+                                "labels, created_at, updated_at, parent_id, section_id, recurrence, "
+                                "remind_at, series_id, start_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                                "?8, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"));
     st.bind(1, id);
     st.bind(2, input.project_id.value_or("inbox"));
     st.bind(3, title);
@@ -96,9 +106,7 @@ StoreResult<Task> add_task_locked(sqlite3* db, NewTask input) {
     st.bind(12, input.remind_at);
     st.bind(13, input.series_id);
     st.bind(14, input.start_date);
-    if (st.step() != SQLITE_DONE) {
-        return unexpected(sql::db_error(db));
-    }
+    VANTLE_TRY_VOID(st.run());
     return get_task(db, id);
 }
 
@@ -133,10 +141,7 @@ StoreResult<void> add_next_occurrence(sqlite3* db, const Task& task) {
     input.recurrence = next->rule;
     input.remind_at = next_reminder_time(*task.recurrence, anchor, next->due_date, previous);
     input.series_id = task.series_id.value_or(task.id);
-    auto added = add_task_locked(db, std::move(input));
-    if (!added) {
-        return unexpected(added.error());
-    }
+    VANTLE_TRY_VOID(add_task_locked(db, std::move(input)));
     return {};
 }
 
@@ -152,14 +157,12 @@ StoreResult<std::vector<Task>> search_tasks(Store& store, std::string_view query
         return list_tasks(store);
     }
     return store.with_lock([&](sqlite3* db) -> StoreResult<std::vector<Task>> {
-        sql::Statement st(db, std::string(rows::kSelectTask) + " WHERE deleted = 0" + rows::kTaskListOrder);
-        if (!st.ok()) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY(st, sql::prepare(db, std::string(rows::kSelectTask) + " WHERE deleted = 0" +
+                                            rows::kTaskListOrder));
         if (q.front() == '#') {
             std::string_view wanted = std::string_view(q).substr(1);
             int labels = st.column("labels");
-            return rows::collect_tasks(db, st, [&](const sql::Statement& row) {
+            return rows::collect_tasks(st, [&](const sql::Statement& row) {
                 std::string text = row.text(labels);
                 if (text == "[]") {
                     return false;
@@ -179,31 +182,24 @@ StoreResult<std::vector<Task>> search_tasks(Store& store, std::string_view query
             // The live projects whose normalised name matches; a deleted project matches nothing.
             std::string wanted = text::normalise_name(std::string_view(q).substr(1));
             std::vector<std::string> ids;
-            sql::Statement projects(db, "SELECT id, name FROM project WHERE deleted = 0");
-            if (!projects.ok()) {
-                return unexpected(sql::db_error(db));
-            }
-            int rc;
-            while ((rc = projects.step()) == SQLITE_ROW) {
+            VANTLE_TRY(projects, sql::prepare(db, "SELECT id, name FROM project WHERE deleted = 0"));
+            VANTLE_TRY_VOID(projects.each([&] {
                 if (text::normalise_name(projects.text(1)) == wanted) {
                     ids.push_back(projects.text(0));
                 }
-            }
-            if (rc != SQLITE_DONE) {
-                return unexpected(sql::db_error(db));
-            }
+            }));
             if (ids.empty()) {
                 return std::vector<Task>{};
             }
             int project = st.column("project_id");
-            return rows::collect_tasks(db, st, [&](const sql::Statement& row) {
+            return rows::collect_tasks(st, [&](const sql::Statement& row) {
                 auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row.get(), project));
                 return p && std::find(ids.begin(), ids.end(), std::string_view(p)) != ids.end();
             });
         }
         int title = st.column("title");
         int description = st.column("description");
-        return rows::collect_tasks(db, st, [&](const sql::Statement& row) {
+        return rows::collect_tasks(st, [&](const sql::Statement& row) {
             return text::lower(row.text(title)).find(q) != std::string::npos ||
                    text::lower(row.text(description)).find(q) != std::string::npos;
         });
@@ -216,27 +212,18 @@ StoreResult<Task> add_task(Store& store, const NewTask& input) {
 
 StoreResult<Task> update_task(Store& store, std::string_view id, const TaskPatch& patch) {
     return store.with_lock([&](sqlite3* db) -> StoreResult<Task> {
-        auto found = get_task(db, id);
-        if (!found) {
-            return found;
-        }
-        Task task = std::move(*found);
+        VANTLE_TRY(task, get_task(db, id));
         bool was_completed = task.completed_at.has_value();
 
         if (patch.title) {
-            std::string title(text::trim(*patch.title));
-            if (title.empty()) {
-                return unexpected(StoreError::invalid("title is required"));
-            }
+            VANTLE_TRY(title, checked_title(*patch.title));
             task.title = std::move(title);
         }
         if (patch.description) {
             task.description = *patch.description;
         }
         if (patch.priority) {
-            if (!valid_priority(*patch.priority)) {
-                return unexpected(StoreError::invalid("priority must be 1-4"));
-            }
+            VANTLE_TRY_VOID(check_priority(*patch.priority));
             task.priority = *patch.priority;
         }
         apply(task.due_date, patch.due_date);
@@ -254,11 +241,8 @@ StoreResult<Task> update_task(Store& store, std::string_view id, const TaskPatch
         apply(task.section_id, patch.section_id);
         if (patch.recurrence.present) {
             if (patch.recurrence.value) {
-                auto rule = parse_repeat_rule(*patch.recurrence.value);
-                if (!rule) {
-                    return unexpected(StoreError::invalid("unknown repeat rule"));
-                }
-                task.recurrence = format_repeat_rule(*rule);
+                VANTLE_TRY(rule, canonical_rule(*patch.recurrence.value));
+                task.recurrence = std::move(rule);
             } else {
                 task.recurrence.reset();
             }
@@ -267,17 +251,12 @@ StoreResult<Task> update_task(Store& store, std::string_view id, const TaskPatch
         task.updated_at = now_timestamp();
 
         // The row, its sub-tasks' project and a next occurrence land together or not at all.
-        sql::Transaction tx(db);
-        if (!tx.began()) {
-            return unexpected(tx.began().error());
-        }
-        sql::Statement st(db,
-                          "UPDATE task SET project_id = ?1, title = ?2, description = ?3, priority = ?4, "
-                          "due_date = ?5, labels = ?6, completed_at = ?7, updated_at = ?8, section_id = ?9, "
-                          "recurrence = ?10, remind_at = ?11, start_date = ?12 WHERE id = ?13");
-        if (!st.ok()) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY(tx, sql::begin(db));
+        VANTLE_TRY(st,
+                   sql::prepare(db, "UPDATE task SET project_id = ?1, title = ?2, description = ?3, "
+                                    "priority = ?4, due_date = ?5, labels = ?6, completed_at = ?7, "
+                                    "updated_at = ?8, section_id = ?9, recurrence = ?10, remind_at = ?11, "
+                                    "start_date = ?12 WHERE id = ?13"));
         st.bind(1, task.project_id);
         st.bind(2, task.title);
         st.bind(3, task.description);
@@ -291,59 +270,35 @@ StoreResult<Task> update_task(Store& store, std::string_view id, const TaskPatch
         st.bind(11, task.remind_at);
         st.bind(12, task.start_date);
         st.bind(13, task.id);
-        if (st.step() != SQLITE_DONE) {
-            return unexpected(sql::db_error(db));
-        }
-        sql::Statement children(db, "UPDATE task SET project_id = ?1 WHERE parent_id = ?2");
-        if (!children.ok()) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY_VOID(st.run());
+        VANTLE_TRY(children, sql::prepare(db, "UPDATE task SET project_id = ?1 WHERE parent_id = ?2"));
         children.bind(1, task.project_id);
         children.bind(2, task.id);
-        if (children.step() != SQLITE_DONE) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY_VOID(children.run());
         if (!task.parent_id && !was_completed && task.completed_at && task.recurrence) {
-            if (auto next = add_next_occurrence(db, task); !next) {
-                return unexpected(next.error());
-            }
+            VANTLE_TRY_VOID(add_next_occurrence(db, task));
         }
-        if (auto r = tx.commit(); !r) {
-            return unexpected(r.error());
-        }
+        VANTLE_TRY_VOID(tx.commit());
         return task;
     });
 }
 
 StoreResult<void> delete_task(Store& store, std::string_view id) {
     return store.with_lock([&](sqlite3* db) -> StoreResult<void> {
-        sql::Transaction tx(db);
-        if (!tx.began()) {
-            return unexpected(tx.began().error());
-        }
-        sql::Statement task(db, "UPDATE task SET deleted = 1, updated_at = ?1 WHERE id = ?2 AND deleted = 0");
-        if (!task.ok()) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY(tx, sql::begin(db));
+        VANTLE_TRY(
+            task,
+            sql::prepare(db, "UPDATE task SET deleted = 1, updated_at = ?1 WHERE id = ?2 AND deleted = 0"));
         task.bind(1, now_timestamp());
         task.bind(2, id);
-        if (task.step() != SQLITE_DONE) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY_VOID(task.run());
         bool changed = sqlite3_changes(db) > 0;
-        sql::Statement children(
-            db, "UPDATE task SET deleted = 1, updated_at = ?1 WHERE parent_id = ?2 AND deleted = 0");
-        if (!children.ok()) {
-            return unexpected(sql::db_error(db));
-        }
+        VANTLE_TRY(children, sql::prepare(db, "UPDATE task SET deleted = 1, updated_at = ?1 "
+                                              "WHERE parent_id = ?2 AND deleted = 0"));
         children.bind(1, now_timestamp());
         children.bind(2, id);
-        if (children.step() != SQLITE_DONE) {
-            return unexpected(sql::db_error(db));
-        }
-        if (auto r = tx.commit(); !r) {
-            return unexpected(r.error());
-        }
+        VANTLE_TRY_VOID(children.run());
+        VANTLE_TRY_VOID(tx.commit());
         if (!changed) {
             return unexpected(StoreError::not_found(std::string(id)));
         }
