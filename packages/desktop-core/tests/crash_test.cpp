@@ -212,7 +212,12 @@ TEST(CrashSafety, CacheFileIsOldOrNewNeverTorn) {
             last_acked = std::max(last_acked, v);
         }
         auto read = core::read_cache(cache_dir, "account-crash");
-        ASSERT_TRUE(read && *read) << "the cache must exist after the first write";
+        ASSERT_TRUE(read);
+        if (!*read) {
+            // A kill before the first write finished leaves no file, which is right while nothing was acknowledged.
+            ASSERT_LT(last_acked, 0) << "the cache must exist after an acknowledged write";
+            continue;
+        }
         const std::string& text = **read;
         auto colon = text.find(':');
         ASSERT_NE(colon, std::string::npos);
