@@ -1,6 +1,6 @@
 import { mount } from 'svelte';
 import './app.css';
-import AppBootstrap from './data/AppBootstrap.svelte';
+import AppBootstrap from './app/AppBootstrap.svelte';
 import { applySettings, initialSettings } from './data/settings';
 
 const target = document.getElementById('app');

@@ -1,19 +1,14 @@
-// The services every view below AppRoot receives.
+// The services every view below AppRoot receives. The app builds them; views reach
+// them through `appContext()` and depend only on the shapes declared here.
 import { getContext, setContext } from 'svelte';
-import { captureSteps } from './actions/capture';
-import { liveFeedback } from './actions/feedback';
-import { RootActions, type CaptureSteps } from './actions/root-actions';
-import { silentPlayer, type SoundPlayer } from './actions/sounds';
-import type { TaskTemplate } from './actions/templates';
-import type { AppRootState } from './app-root.svelte';
-import type { ConfirmState } from './confirm.svelte';
+import type { Actions } from './actions';
+import type { LiveState } from './live-state';
 import type { Project, Task } from './records';
-import { toastError, type Reporter } from './report';
 import type { Settings } from './settings';
-import { LOCAL_TARGET, SERVER_TARGET, shrinkPicture } from './shrink-picture';
-import { featureOn } from './store';
+import type { SoundPlayer } from './sounds';
+import type { TaskTemplate } from './templates';
 import type { TodayClock } from './today-clock.svelte';
-import { UiState } from './ui-state.svelte';
+import type { UiState } from './ui-state.svelte';
 
 export interface Selection {
   /** Selection mode is on (the bulk toolbar shows, even with nothing selected). */
@@ -27,7 +22,7 @@ export interface Selection {
 }
 
 export interface AppContext {
-  readonly root: AppRootState;
+  readonly root: LiveState;
   readonly clock: TodayClock;
   /** Open dialogs, selection mode, plan mode, sidebar and composer requests. */
   readonly ui: UiState;
@@ -44,10 +39,10 @@ export interface AppContext {
   };
   readonly selection: Selection;
   /** Every change a view asks for, with its messages, sounds and celebrations. */
-  readonly actions: RootActions;
+  readonly actions: Actions;
   /** Task templates offered to the composer; none when the site switched them off. */
   readonly templates: TaskTemplate[];
-  applyTemplate: RootActions['applyTemplate'];
+  applyTemplate: Actions['applyTemplate'];
   /** Plays the named sounds; silent until a device player is installed. */
   readonly sounds: SoundPlayer;
   confirm(
@@ -77,98 +72,4 @@ export function appContext(): AppContext {
   const ctx = getContext<AppContext | undefined>(KEY);
   if (!ctx) throw new Error('AppContext is only available below AppRoot');
   return ctx;
-}
-
-export interface AppServices {
-  capture?: CaptureSteps;
-  sounds?: SoundPlayer;
-  report?: Reporter;
-}
-
-export function createAppContext(
-  root: AppRootState,
-  clock: TodayClock,
-  confirm: ConfirmState,
-  selected: Set<string>,
-  services: AppServices = {},
-  ui: UiState = new UiState(),
-): AppContext {
-  const stopSelecting = () => {
-    ui.selecting = false;
-    selected.clear();
-  };
-  const sounds = services.sounds ?? silentPlayer;
-  const actions = new RootActions({
-    root,
-    feedback: liveFeedback(() => sounds, services.report ?? toastError),
-    confirm: (title, description, confirmLabel, destructive) =>
-      confirm.ask(title, description, confirmLabel, destructive),
-    capture: services.capture ?? captureSteps(root),
-    clearSelection: stopSelecting,
-  });
-  const imageSrc = (address: string) =>
-    address.startsWith('/v1/') ? (root.store.assetUrl?.(address) ?? address) : address;
-  return {
-    root,
-    clock,
-    ui,
-    subtaskCount(taskId) {
-      const subs = root.tasks.filter((t) => t.parentId === taskId);
-      if (subs.length === 0) return undefined;
-      return { done: subs.filter((t) => t.completedAt).length, total: subs.length };
-    },
-    project: (id) => root.projects.find((p) => p.id === id),
-    get projects() {
-      return root.projects;
-    },
-    get labels() {
-      return root.labels;
-    },
-    labelColor: (label) => root.settings.labelColors?.[label.toLowerCase()],
-    order: {
-      get mode() {
-        return root.settings.taskOrder === 'manual' ? 'manual' : 'priority';
-      },
-      set: (mode) => void root.setSettings({ taskOrder: mode }),
-      move: (list, taskId, target) => actions.move(list, taskId, target),
-    },
-    selection: {
-      get active() {
-        return ui.selecting;
-      },
-      get ids() {
-        return [...selected];
-      },
-      has: (id) => selected.has(id),
-      toggle: (id) => {
-        if (selected.has(id)) selected.delete(id);
-        else selected.add(id);
-      },
-      start: () => {
-        selected.clear();
-        ui.selecting = true;
-      },
-      stop: stopSelecting,
-    },
-    actions,
-    get templates() {
-      return actions.templates;
-    },
-    applyTemplate: (template, options) => actions.applyTemplate(template, options),
-    sounds,
-    confirm: (title, description, confirmLabel, destructive) =>
-      confirm.ask(title, description, confirmLabel, destructive),
-    imageSrc,
-    setSettings: (patch) => root.setSettings(patch),
-    get images() {
-      const upload = root.store.uploadImage;
-      if (!upload || !featureOn(root.site?.features, 'uploads')) return undefined;
-      const target = root.store.assetUrl ? SERVER_TARGET : LOCAL_TARGET;
-      return {
-        upload: async (picture: Blob) =>
-          upload.call(root.store, await shrinkPicture(picture, target)),
-        src: imageSrc,
-      };
-    },
-  };
 }

@@ -4,8 +4,8 @@
 // parsing it again (with many tasks parsing costs far more than comparing the text).
 // Records in the kept blob are never changed in place: operations replace them, and
 // callers only ever get copies.
-import { todayKey } from '../tasks/dates';
-import { completeRepeat, shiftReminder } from '../tasks/repeat';
+import { todayKey } from './model/dates';
+import { completeRepeat, shiftReminder } from './model/repeat';
 import { LocalGoals } from './local-goals';
 import { LocalNotes } from './local-notes';
 import { readPictureAsDataUrl } from './picture';

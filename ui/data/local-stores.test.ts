@@ -5,7 +5,7 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { addDays, todayKey } from '../tasks/dates';
+import { addDays, todayKey } from './model/dates';
 import { BrowserStore } from './browser-store';
 import type { DesktopHost } from './host';
 import { NativeStore } from './native-store';

@@ -2,7 +2,7 @@
    refresh and never mutated, so a plain Date is observable through $state. */
 // The shared now, today and hour. Views that show "today" read it here, so they
 // roll over at midnight without a reload.
-import { todayKey } from '../tasks/dates';
+import { todayKey } from './model/dates';
 
 export class TodayClock {
   now = $state(new Date());

@@ -1,7 +1,7 @@
 // The task editor's cross-field rules and the labels text field, kept pure so the
 // panel and the "New task" sheet agree.
 import type { DayKey, Task, TaskPatch } from '../../data/records';
-import { reminderAt } from '../repeat';
+import { reminderAt } from '../../data/model/repeat';
 
 /** "#calls, @home, ," → ["calls", "home"]: split at commas, one leading @ or # dropped. */
 export function parseLabels(text: string): string[] {

@@ -1,7 +1,7 @@
 // The habit record of a repeating task: every occurrence of its series with a state,
 // and the streak, best run, done count and on-time rate drawn from those states.
 import type { DayKey, Task } from '../../data/records';
-import { todayKey } from '../dates';
+import { todayKey } from '../../data/model/dates';
 
 export type HabitState = 'kept' | 'late' | 'missed' | 'open';
 

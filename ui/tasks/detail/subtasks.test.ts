@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { reorderPositions } from '../../data/actions/reorder';
+import { reorderPositions } from '../../data/model/reorder';
 import { orderedSubtasks, stepTarget } from './subtasks';
 
 describe('sub-task order', () => {

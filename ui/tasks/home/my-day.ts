@@ -2,22 +2,14 @@
 // sets, the week's bars, the header's words, the focus line, the wrap-up card and the
 // top three. Everything here is pure so the rules can be checked without a page.
 import type { DayKey, Task } from '../../data/records';
-import { addDays, todayKey } from '../dates';
+import { addDays, todayKey } from '../../data/model/dates';
+import { dayLoad, isOpen } from '../../data/model/open-tasks';
 
 const s = (n: number) => (n === 1 ? '' : 's');
-
-export const isOpen = (t: Task) => !t.completedAt;
 
 /** Whether a task was completed on a local day. */
 export const completedOn = (t: Task, day: DayKey) =>
   !!t.completedAt && todayKey(new Date(t.completedAt)) === day;
-
-/** Open tasks due on a day; for today the overdue ones count too. */
-export function dayLoad(tasks: readonly Task[], day: DayKey, today: DayKey): Task[] {
-  return tasks.filter(
-    (t) => isOpen(t) && !!t.dueDate && (day === today ? t.dueDate <= today : t.dueDate === day),
-  );
-}
 
 export interface MyDaySets {
   overdue: Task[];

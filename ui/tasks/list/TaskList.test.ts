@@ -1,8 +1,8 @@
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { SvelteSet } from 'svelte/reactivity';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createAppContext } from '../../data/app-context';
-import { AppRootState } from '../../data/app-root.svelte';
+import { createAppContext } from '../../app/create-app-context';
+import { AppRootState } from '../../app/app-root.svelte';
 import { BrowserStore } from '../../data/browser-store';
 import { ConfirmState } from '../../data/confirm.svelte';
 import type { NewTask } from '../../data/records';

@@ -2,7 +2,7 @@
 // formatting, which is slow enough to show when a long list mounts rows while
 // scrolling, so each (day, today) pair is worked out once.
 import type { DayKey } from '../../data/records';
-import { dayLabel } from '../dates';
+import { dayLabel } from '../../data/model/dates';
 
 const labels = new Map<string, string>();
 const MAX = 2_000;

@@ -1,6 +1,6 @@
 // What the task menu's "Schedule" and "Priority" choices change.
 import type { TaskPatch } from '../../data/records';
-import { addDays } from '../dates';
+import { addDays } from '../../data/model/dates';
 
 export const SCHEDULE_CHOICES: readonly (readonly [label: string, days: number | null])[] = [
   ['Today', 0],

@@ -2,14 +2,14 @@ import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { SvelteSet } from 'svelte/reactivity';
 import { describe, expect, it } from 'vitest';
-import { createAppContext } from '../../data/app-context';
-import { AppRootState } from '../../data/app-root.svelte';
+import { createAppContext } from '../../app/create-app-context';
+import { AppRootState } from '../../app/app-root.svelte';
 import { BrowserStore } from '../../data/browser-store';
 import { ConfirmState } from '../../data/confirm.svelte';
 import type { Platform } from '../../data/platform';
 import { TodayClock } from '../../data/today-clock.svelte';
 import { UiState } from '../../data/ui-state.svelte';
-import { addDays, todayKey } from '../dates';
+import { addDays, todayKey } from '../../data/model/dates';
 import NavHarness from './NavHarness.svelte';
 
 const today = todayKey();

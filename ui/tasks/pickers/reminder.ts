@@ -1,7 +1,7 @@
 // The reminder picker's arithmetic: words for an instant, the quick choices offered
 // at opening, the preselected moment and the distance line.
 import type { DayKey } from '../../data/records';
-import { addDays, atTime, todayKey } from '../dates';
+import { addDays, atTime, todayKey } from '../../data/model/dates';
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;

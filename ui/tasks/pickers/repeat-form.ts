@@ -1,7 +1,7 @@
 // The repeat editor's custom form: where it starts from a rule, and the rule it saves.
 import type { DayKey } from '../../data/records';
-import { systemZone, weekday } from '../dates';
-import { parseRule, serializeRule, type Freq } from '../repeat';
+import { systemZone, weekday } from '../../data/model/dates';
+import { parseRule, serializeRule, type Freq } from '../../data/model/repeat';
 
 export type Ending = 'never' | 'date' | 'count';
 

@@ -1,8 +1,8 @@
 // The plan's arithmetic: the agenda's days and workload, the month grid and the order
 // of a day's tasks, and the drag data every day target understands.
 import type { DayKey, Task } from '../../data/records';
-import { addDays, dayParts, daysInMonth, parseDay, weekday } from '../dates';
-import { dayLoad, isOpen } from '../home/my-day';
+import { addDays, dayParts, daysInMonth, parseDay, weekday } from '../../data/model/dates';
+import { dayLoad, isOpen } from '../../data/model/open-tasks';
 
 /** The drag data type that carries a task id onto a day. */
 export const TASK_DRAG_TYPE = 'text/vantle-task';

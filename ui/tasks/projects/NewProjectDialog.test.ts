@@ -1,8 +1,8 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/svelte';
 import { SvelteSet } from 'svelte/reactivity';
 import { describe, expect, it } from 'vitest';
-import { createAppContext } from '../../data/app-context';
-import { AppRootState } from '../../data/app-root.svelte';
+import { createAppContext } from '../../app/create-app-context';
+import { AppRootState } from '../../app/app-root.svelte';
 import { BrowserStore } from '../../data/browser-store';
 import { ConfirmState } from '../../data/confirm.svelte';
 import { todayClock } from '../../data/today-clock.svelte';

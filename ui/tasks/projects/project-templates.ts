@@ -2,7 +2,7 @@
 // quick-add lines, read by the create-project action.
 import { CalendarCheck, CalendarDays, FileText, Target } from '@lucide/svelte';
 import type { IconComponent } from './icons';
-import type { ProjectTemplate } from '../../data/actions/root-actions';
+import type { ProjectTemplate } from '../../data/actions';
 
 export interface ProjectTemplateChoice {
   id: string;

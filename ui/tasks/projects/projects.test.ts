@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { captureSteps } from '../../data/actions/capture';
-import { RootActions } from '../../data/actions/root-actions';
-import { AppRootState } from '../../data/app-root.svelte';
+import { captureSteps } from '../../app/actions/capture';
+import { rootActions } from '../../app/actions/root-actions';
+import { AppRootState } from '../../app/app-root.svelte';
 import { BrowserStore } from '../../data/browser-store';
 import type { Task } from '../../data/records';
 import { makeTask } from '../test-records';
@@ -75,7 +75,7 @@ describe('New project templates', () => {
     }
     const root = new AppRootState(store, { report: () => undefined, url: 'http://x/' });
     const toasts: string[] = [];
-    const actions = new RootActions({
+    const actions = rootActions({
       root,
       capture: captureSteps(root),
       feedback: {

@@ -1,34 +1,10 @@
 // From a parsed line to a stored task: project-name matching, the project a word
 // resolves to (creating it when none matches) and the add step itself.
 import { inboxId, type Project, type Task } from '../../data/records';
+import { normaliseName } from '../../data/model/names';
+import { PROJECT_PALETTE } from '../../data/model/palette';
 import type { ClientStore } from '../../data/store';
 import type { QuickAddResult } from './parse';
-
-export const PROJECT_PALETTE: readonly string[] = [
-  '#ef4444',
-  '#f97316',
-  '#f59e0b',
-  '#eab308',
-  '#84cc16',
-  '#22c55e',
-  '#10b981',
-  '#14b8a6',
-  '#06b6d4',
-  '#0ea5e9',
-  '#3b82f6',
-  '#6366f1',
-  '#8b5cf6',
-  '#a855f7',
-  '#d946ef',
-  '#ec4899',
-  '#f43f5e',
-  '#64748b',
-];
-
-/** Lower case without whitespace, underscores or hyphens: "My_Project" and "my project" meet. */
-export function normaliseName(text: string): string {
-  return text.toLowerCase().replace(/[\s_-]+/g, '');
-}
 
 /** Projects whose normalised name, or whose key in lower case, equals the name asked for. */
 export function findProjectsByName(projects: readonly Project[], name: string): Project[] {

@@ -2,7 +2,7 @@
 // the typed tokens win, in the "New task" sheet the picked values win.
 import type { DayKey, Instant, Project } from '../../data/records';
 import type { Capabilities } from '../../data/store';
-import { reminderAt } from '../repeat';
+import { reminderAt } from '../../data/model/repeat';
 import { findProjectsByName, personalFirst, writable } from './add';
 import type { QuickAddResult } from './parse';
 

@@ -1,8 +1,16 @@
 // The one-line task grammar: "Call the bank tomorrow 5pm p1 @Work #calls" becomes a
 // title plus structured fields. Pure: the text, today and the zone in, a record out.
 import type { DayKey, Instant } from '../../data/records';
-import { addDays, atTime, dayParts, systemZone, todayKey, weekday, zonedInstant } from '../dates';
-import { serializeRule, type Freq, type RepeatRule } from '../repeat';
+import {
+  addDays,
+  atTime,
+  dayParts,
+  systemZone,
+  todayKey,
+  weekday,
+  zonedInstant,
+} from '../../data/model/dates';
+import { serializeRule, type Freq, type RepeatRule } from '../../data/model/repeat';
 
 export interface QuickAddResult {
   title: string;

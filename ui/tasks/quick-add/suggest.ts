@@ -1,7 +1,7 @@
 // Suggestions for the word being typed in the composer: projects after "@", labels
 // after "#".
 import type { Project } from '../../data/records';
-import { normaliseName } from './add';
+import { normaliseName } from '../../data/model/names';
 
 export const MAX_SUGGESTIONS = 7;
 

@@ -1,6 +1,6 @@
 // Calendar arithmetic on day keys (YYYY-MM-DD, local calendar dates). Days are added
 // on the calendar itself, so the result is right across daylight-saving changes.
-import type { DayKey } from '../data/records';
+import type { DayKey } from '../records';
 
 const DAY_RE = /^(\d{4})-(\d{2})-(\d{2})$/;
 const pad = (n: number, width = 2) => String(n).padStart(width, '0');

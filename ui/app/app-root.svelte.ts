@@ -2,20 +2,21 @@
 // the current view and the header search. Views change data only through `change`,
 // which reloads everything afterwards.
 import { untrack } from 'svelte';
-import { todayKey } from '../tasks/dates';
-import type { GoalBook, Note, Project, Section, Task, TaskPatch } from './records';
-import { errorText, toastError, type Reporter } from './report';
+import { todayKey } from '../data/model/dates';
+import type { GoalBook, Note, Project, Section, Task, TaskPatch } from '../data/records';
+import type { LiveState } from '../data/live-state';
+import { errorText, toastError, type Reporter } from '../data/report';
 import {
   applySettings,
   effectiveTheme,
   initialSettings,
   migrateFilters,
   type Settings,
-} from './settings';
-import type { SiteInfo } from './site';
-import { isObject } from './storage';
-import { featureOn, type Capabilities, type ClientStore } from './store';
-import { isKnownView, queryValue, viewAllowed } from './views';
+} from '../data/settings';
+import type { SiteInfo } from '../data/site';
+import { isObject } from '../data/storage';
+import { featureOn, type Capabilities, type ClientStore } from '../data/store';
+import { isKnownView, queryValue, viewAllowed } from '../data/views';
 
 export const SEARCH_DELAY_MS = 220;
 
@@ -47,7 +48,7 @@ export interface AppRootOptions {
   url?: string;
 }
 
-export class AppRootState {
+export class AppRootState implements LiveState {
   // The loaded lists are replaced whole on every reload and change, never edited in
   // place, so they are kept without deep proxies: ten thousand proxied tasks cost
   // every list, sort and count a proxy lookup per field read.

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { SvelteSet } from 'svelte/reactivity';
-import { createAppContext } from './app-context';
-import { AppRootState } from './app-root.svelte';
-import { BrowserStore } from './browser-store';
-import { ConfirmState } from './confirm.svelte';
-import { TodayClock } from './today-clock.svelte';
+import { createAppContext } from './create-app-context';
+import { AppRootState } from '../app/app-root.svelte';
+import { BrowserStore } from '../data/browser-store';
+import { ConfirmState } from '../data/confirm.svelte';
+import { TodayClock } from '../data/today-clock.svelte';
 
 function context() {
   const store = new BrowserStore('vantle-test');

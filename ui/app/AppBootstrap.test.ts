@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import AppBootstrap from './AppBootstrap.svelte';
-import type { DesktopHost } from './host';
+import type { DesktopHost } from '../data/host';
 
 const props = { chrome: 'windows', client: 'windows', version: '1.6.2' };
 

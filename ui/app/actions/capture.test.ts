@@ -1,16 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { addDays, todayKey } from '../../tasks/dates';
+import { addDays, todayKey } from '../../data/model/dates';
 import { AppRootState } from '../app-root.svelte';
-import { BrowserStore } from '../browser-store';
+import { BrowserStore } from '../../data/browser-store';
 import { captureSteps } from './capture';
-import { RootActions } from './root-actions';
+import { rootActions } from './root-actions';
 
 describe('actions with the quick-add steps', () => {
   it('reads project template lines with the quick-add parser', async () => {
     const store = new BrowserStore('vantle-test');
     const root = new AppRootState(store, { report: () => undefined, url: 'http://x/' });
     const toasts: string[] = [];
-    const actions = new RootActions({
+    const actions = rootActions({
       root,
       capture: captureSteps(root),
       confirm: async () => true,

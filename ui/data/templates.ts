@@ -1,7 +1,7 @@
 // Task templates: the user's own (settings `taskTemplates`, newest first, at most 50)
 // followed by the built-in ones the user has not hidden (settings `hiddenTemplates`).
-import { isObject } from '../storage';
-import type { Settings } from '../settings';
+import { isObject } from './storage';
+import type { Settings } from './settings';
 
 export interface TaskTemplate {
   id: string;

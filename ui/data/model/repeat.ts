@@ -1,7 +1,7 @@
 // Repeat rules: reading, writing and stepping the text that tasks carry in
 // `recurrence`. The native core has its own engine for the same text; the back ends
 // that run in the interface use these functions when a repeating task is completed.
-import type { DayKey, Instant } from '../data/records';
+import type { DayKey, Instant } from '../records';
 import {
   addDays,
   addMonths,

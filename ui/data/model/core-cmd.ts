@@ -7,9 +7,9 @@ import { join, resolve } from 'node:path';
 
 const CANDIDATES = [
   process.env['VANTLE_CMD'],
-  resolve(__dirname, '../../build/src/cmd/vantle-cmd'),
-  resolve(__dirname, '../../build/vantle-cmd'),
-  resolve(__dirname, '../../build-core/src/cmd/vantle-cmd'),
+  resolve(__dirname, '../../../build/src/cmd/vantle-cmd'),
+  resolve(__dirname, '../../../build/vantle-cmd'),
+  resolve(__dirname, '../../../build-core/src/cmd/vantle-cmd'),
 ].filter((p): p is string => !!p);
 
 /** The built `vantle-cmd`: $VANTLE_CMD, else the usual build folders; undefined when absent. */

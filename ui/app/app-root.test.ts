@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AppRootState, SEARCH_DELAY_MS } from './app-root.svelte';
-import { BrowserStore } from './browser-store';
-import type { ClientStore } from './store';
+import { BrowserStore } from '../data/browser-store';
+import type { ClientStore } from '../data/store';
 
 const noQuickAdd = () => () => undefined;
 

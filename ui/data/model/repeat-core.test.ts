@@ -2,7 +2,7 @@
 // days and completion days must give the same next due day, rule and (for timed
 // rules) reminder, so the two engines never drift apart.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Task } from '../data/records';
+import type { Task } from '../records';
 import { openCore, vantleCmd, type CoreRun } from './core-cmd';
 import { completeRepeat, reminderAt } from './repeat';
 

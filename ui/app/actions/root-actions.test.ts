@@ -1,18 +1,14 @@
 import { describe, expect, it, vi } from 'vitest';
-import { addDays, todayKey } from '../../tasks/dates';
+import { addDays, todayKey } from '../../data/model/dates';
 import { AppRootState } from '../app-root.svelte';
-import { BrowserStore } from '../browser-store';
-import type { NewTask, Task } from '../records';
-import { burstPlan } from './confetti';
-import { reorderPositions } from './reorder';
-import {
-  RootActions,
-  STARTER_AFFIRMATIONS,
-  type CaptureSteps,
-  type ToastButton,
-} from './root-actions';
+import { BrowserStore } from '../../data/browser-store';
+import type { NewTask, Task } from '../../data/records';
+import type { ToastButton } from '../../data/feedback';
+import type { CaptureSteps } from './capture';
+import { STARTER_AFFIRMATIONS } from './growth';
+import { rootActions, type RootActions } from './root-actions';
 import type { QuickAddRecord } from '../../tasks/quick-add/add';
-import { BUILT_IN_TEMPLATES, type TaskTemplate } from './templates';
+import { BUILT_IN_TEMPLATES, type TaskTemplate } from '../../data/templates';
 
 const TODAY = todayKey();
 const TOMORROW = todayKey(new Date(Date.now() + 86_400_000));
@@ -56,7 +52,7 @@ async function setup(answer = true) {
       };
     },
   };
-  const actions = new RootActions({
+  const actions = rootActions({
     root,
     capture,
     feedback: {
@@ -437,45 +433,6 @@ describe('adding in numbers', () => {
 });
 
 describe('manual order', () => {
-  const list = (...positions: (number | undefined)[]) =>
-    positions.map((position, i) => ({ id: String.fromCharCode(97 + i), position }));
-
-  it.each([
-    { name: 'to the front', l: list(1024, 2048, 3072), id: 'c', to: 0, out: [['c', 0]] },
-    { name: 'to the end', l: list(1024, 2048, 3072), id: 'a', to: 3, out: [['a', 4096]] },
-    { name: 'between two', l: list(1024, 2048, 3072), id: 'c', to: 1, out: [['c', 1536]] },
-    {
-      name: 'no room renumbers and saves only changes',
-      l: list(5, 5.0000005, 9),
-      id: 'c',
-      to: 1,
-      out: [
-        ['a', 1024],
-        ['c', 2048],
-        ['b', 3072],
-      ],
-    },
-    {
-      name: 'equal positions renumber',
-      l: list(undefined, undefined),
-      id: 'b',
-      to: 0,
-      out: [
-        ['b', 1024],
-        ['a', 2048],
-      ],
-    },
-  ])('$name', ({ l, id, to, out }) => {
-    expect(reorderPositions(l, id, to)?.map((c) => [c.id, c.position])).toEqual(out);
-  });
-
-  it('changes nothing for the same place or an unknown task', () => {
-    const l = list(1024, 2048, 3072);
-    expect(reorderPositions(l, 'b', 1)).toBeUndefined();
-    expect(reorderPositions(l, 'b', 2)).toBeUndefined();
-    expect(reorderPositions(l, 'z', 0)).toBeUndefined();
-  });
-
   it('applies new positions at once and stores them', async () => {
     const t = await setup();
     const a = await t.add({ title: 'A' });
@@ -824,28 +781,5 @@ describe('notes', () => {
     expect(t.actions.top3).toEqual(['a', 'b']);
     t.root.settings = { ...t.root.settings, top3: { day: YESTERDAY, ids: ['a'] } };
     expect(t.actions.top3).toEqual([]);
-  });
-});
-
-describe('confetti plan', () => {
-  it.each([
-    { s: 0, pieces: 60, duration: 1800, origins: 1 },
-    { s: 0.4, pieces: 104, duration: 2120, origins: 1 },
-    { s: 0.6, pieces: 126, duration: 2280, origins: 1 },
-    { s: 0.8, pieces: 148, duration: 2440, origins: 2 },
-    { s: 1, pieces: 170, duration: 2600, origins: 2 },
-  ])('at $s', ({ s, pieces, duration, origins }) => {
-    const plan = burstPlan(s);
-    expect([plan.pieces, plan.durationMs, plan.origins.length]).toEqual([
-      pieces,
-      duration,
-      origins,
-    ]);
-    if (origins === 1) expect(plan.origins[0]).toMatchObject({ x: 0.5, y: 0.35 });
-    else
-      expect(plan.origins.map((o) => [o.x, o.y])).toEqual([
-        [0, 1],
-        [1, 1],
-      ]);
   });
 });
