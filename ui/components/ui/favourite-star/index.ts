@@ -1,0 +1,1 @@
+export { default as FavouriteStar } from './FavouriteStar.svelte';

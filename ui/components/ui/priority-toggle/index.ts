@@ -1,0 +1,2 @@
+export { default as PriorityToggle } from './PriorityToggle.svelte';
+export { PRIORITIES, hasPriority, priorityLook, type PriorityLook } from '../priority';
