@@ -19,12 +19,3 @@ export const PRIORITY_CHOICES: readonly (readonly [label: string, priority: numb
   ['Priority 3', 3],
   ['No priority', 4],
 ];
-
-/** Text colours of the priorities 1 to 4 (index 0 unused). */
-export const PRIORITY_TEXT = [
-  '',
-  'text-red-500',
-  'text-orange-500',
-  'text-blue-500',
-  'text-muted-foreground',
-] as const;
