@@ -2,6 +2,7 @@
 // after "#".
 import type { Project } from '../../data/records';
 import { normaliseName } from '../../data/model/names';
+import { composerProjects } from './merge';
 
 export const MAX_SUGGESTIONS = 7;
 
@@ -59,3 +60,44 @@ export function replaceWord(
 
 /** How a project is written after "@": whitespace runs become "_". */
 export const projectToken = (name: string) => `@${name.trim().replace(/\s+/g, '_')}`;
+
+/** One line of the composer's suggestion list. */
+export type Suggestion =
+  | { kind: 'project'; project: Project }
+  | { kind: 'label'; label: string }
+  | { kind: 'new-label'; label: string };
+
+export interface Suggestions {
+  heading: string;
+  entries: Suggestion[];
+}
+
+/**
+ * What the list offers for the word being typed: projects to move to after "@", labels
+ * (and a new one) after "#"; nothing for other words or when nothing matches.
+ */
+export function suggestionsFor(
+  word: string,
+  projects: readonly Project[],
+  labels: readonly string[],
+): Suggestions | undefined {
+  if (word.startsWith('@')) {
+    const found = suggestProjects(composerProjects(projects), word.slice(1));
+    if (found.length === 0) return undefined;
+    return {
+      heading: 'Move to project',
+      entries: found.map((project) => ({ kind: 'project', project })),
+    };
+  }
+  if (word.startsWith('#')) {
+    const q = word.slice(1);
+    const entries: Suggestion[] = suggestLabels(labels, q).map((label) => ({
+      kind: 'label',
+      label,
+    }));
+    if (offersNewLabel(labels, q)) entries.push({ kind: 'new-label', label: q });
+    if (entries.length === 0) return undefined;
+    return { heading: 'Add label', entries };
+  }
+  return undefined;
+}
