@@ -16,8 +16,8 @@ export function paths(buildDir) {
     build,
     vantle: join(build, 'src/main/vantle'),
     vantleCmd: join(build, 'src/cmd/vantle-cmd'),
-    notifyd: join(build, 'packages/desktop-core/src/shell/tests/vantle-test-notifyd'),
-    wmclose: join(build, 'packages/desktop-core/src/shell/tests/vantle-test-wmclose'),
+    notifyd: join(build, 'packages/desktop-shell/tests/vantle-test-notifyd'),
+    wmclose: join(build, 'packages/desktop-shell/tests/vantle-test-wmclose'),
   };
 }
 
