@@ -2,13 +2,15 @@
 #include "vantle/shell/launcher.hpp"
 
 #include "autostart.hpp"
-#include "bridge_call.hpp"
+#include "bridge.hpp"
 #include "bundle.hpp"
-#include "host_commands.hpp"
+#include "glib_ptr.hpp"
+#include "main_window.hpp"
 #include "notifier.hpp"
 #include "policy.hpp"
 #include "shortcut.hpp"
 #include "single_instance.hpp"
+#include "startup_marks.hpp"
 #include "tray.hpp"
 #include "web_view.hpp"
 
@@ -19,10 +21,8 @@
 
 #include <gtk/gtk.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,15 +36,6 @@ G_GNUC_INTERNAL void vantle_resources_register_resource(void);
 namespace vantle::shell {
 
 namespace {
-
-// The main window's configuration.
-constexpr const char* kWindowLabel = "main";
-constexpr int kWidth = 1200;
-constexpr int kHeight = 800;
-constexpr int kMinWidth = 720;
-constexpr int kMinHeight = 520;
-// Without a native frame the window's own edges resize it; this is how wide they are.
-constexpr int kResizeBorder = 5;
 
 struct Options {
     bool hidden = false;
@@ -64,42 +55,14 @@ Options parse_options(int argc, char** argv) {
     return options;
 }
 
-// Start-up figures for benchmarks, on stderr, only when VANTLE_STARTUP_MARKS is set. Times count from
-// VANTLE_T0_NS (CLOCK_MONOTONIC, set by the launcher just before exec) or from main.
-class StartupMarks {
-public:
-    StartupMarks() {
-        m_enabled = std::getenv("VANTLE_STARTUP_MARKS") != nullptr;
-        const char* t0 = std::getenv("VANTLE_T0_NS");
-        m_t0_ns = t0 != nullptr ? std::strtoll(t0, nullptr, 10) : now_ns();
-    }
-    bool enabled() const { return m_enabled; }
-    void mark(const std::string& name) const {
-        if (m_enabled) {
-            std::fprintf(stderr, "vantle-mark %s %.1f\n", name.c_str(),
-                         static_cast<double>(now_ns() - m_t0_ns) / 1e6);
-        }
-    }
-    static long long now_ns() {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-    }
-
-private:
-    bool m_enabled = false;
-    long long m_t0_ns = 0;
-};
-
 // The program an autostart entry starts: the `vantle` launcher that started us, else this program.
 std::filesystem::path launcher_path() {
     std::filesystem::path path;
     if (const char* launcher = std::getenv(kLauncherVariable); launcher != nullptr && launcher[0] == '/') {
         path = launcher;
     } else {
-        gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-        path = self != nullptr ? self : "vantle";
-        g_free(self);
+        GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
+        path = self ? self.get() : "vantle";
     }
     // Not for the engine's helper processes.
     unsetenv(kLauncherVariable);
@@ -107,66 +70,11 @@ std::filesystem::path launcher_path() {
 }
 
 std::expected<void, std::string> open_in_default_program(const std::string& uri) {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-        std::string message = error->message;
-        g_error_free(error);
-        return std::unexpected(message);
+    GErrorPtr error;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, out_arg(error))) {
+        return std::unexpected(std::string(error->message));
     }
     return {};
-}
-
-// Which edge of a frameless window the pointer is on, if any.
-std::optional<GdkWindowEdge> edge_at(GtkWindow* window, double x, double y) {
-    if (gtk_window_is_maximized(window) || !gtk_window_get_resizable(window)) {
-        return std::nullopt;
-    }
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(window, &width, &height);
-    bool left = x < kResizeBorder;
-    bool right = x >= width - kResizeBorder;
-    bool top = y < kResizeBorder;
-    bool bottom = y >= height - kResizeBorder;
-    if (top && left)
-        return GDK_WINDOW_EDGE_NORTH_WEST;
-    if (top && right)
-        return GDK_WINDOW_EDGE_NORTH_EAST;
-    if (bottom && left)
-        return GDK_WINDOW_EDGE_SOUTH_WEST;
-    if (bottom && right)
-        return GDK_WINDOW_EDGE_SOUTH_EAST;
-    if (top)
-        return GDK_WINDOW_EDGE_NORTH;
-    if (bottom)
-        return GDK_WINDOW_EDGE_SOUTH;
-    if (left)
-        return GDK_WINDOW_EDGE_WEST;
-    if (right)
-        return GDK_WINDOW_EDGE_EAST;
-    return std::nullopt;
-}
-
-const char* cursor_for(GdkWindowEdge edge) {
-    switch (edge) {
-    case GDK_WINDOW_EDGE_NORTH_WEST:
-        return "nw-resize";
-    case GDK_WINDOW_EDGE_NORTH_EAST:
-        return "ne-resize";
-    case GDK_WINDOW_EDGE_SOUTH_WEST:
-        return "sw-resize";
-    case GDK_WINDOW_EDGE_SOUTH_EAST:
-        return "se-resize";
-    case GDK_WINDOW_EDGE_NORTH:
-        return "n-resize";
-    case GDK_WINDOW_EDGE_SOUTH:
-        return "s-resize";
-    case GDK_WINDOW_EDGE_WEST:
-        return "w-resize";
-    case GDK_WINDOW_EDGE_EAST:
-        return "e-resize";
-    }
-    return "default";
 }
 
 class Application final : public core::AppHost {
@@ -197,9 +105,6 @@ public:
     std::unique_ptr<SingleInstance>& instance_slot() { return m_instance; }
 
 private:
-    core::CommandReply on_call(std::string_view message);
-    void create_window();
-
     Options m_options;
     core::Paths m_paths;
     StartupMarks m_marks;
@@ -213,9 +118,9 @@ private:
     core::DueCountOverride m_due_override;
     std::unique_ptr<Tray> m_tray;
     std::function<void(unsigned int)> m_on_shortcut;
-    std::optional<HostServices> m_services;
-    std::optional<core::CommandContext> m_context;
-    bool m_first_call = true;
+    std::optional<GtkWindowControls> m_window_controls;
+    // Built once the window exists; the page's calls arrive only after that.
+    std::optional<Bridge> m_bridge;
 };
 
 void Application::show_main_window(guint32 event_time) {
@@ -232,108 +137,6 @@ void Application::quick_add(guint32 event_time) {
     emit_event(m_view, "quick-add", "null");
 }
 
-core::CommandReply Application::on_call(std::string_view message) {
-    auto call = parse_bridge_call(message);
-    if (!call) {
-        return std::unexpected(call.error());
-    }
-    if (m_marks.enabled()) {
-        if (call->command == "__startup_mark") {
-            // Only the two names the marks script sends; nothing else from the page is printed.
-            const bool painted = call->args_json.find("\"view-painted\"") != std::string::npos;
-            m_marks.mark(painted ? "view-painted" : "first-page-script");
-            return std::string("null");
-        }
-        if (m_first_call) {
-            m_marks.mark("first-call " + call->command);
-            m_first_call = false;
-        }
-    }
-    if (auto answer = run_host_command(*m_services, *call)) {
-        return *answer;
-    }
-    if (!m_context) {
-        return std::unexpected(std::string("the store is not open"));
-    }
-    auto started = StartupMarks::now_ns();
-    auto answer = core::dispatch(*m_context, call->command, call->args_json);
-    if (m_marks.enabled()) {
-        std::fprintf(stderr, "vantle-dispatch %s %.3f\n", call->command.c_str(),
-                     static_cast<double>(StartupMarks::now_ns() - started) / 1e6);
-    }
-    return answer;
-}
-
-void Application::create_window() {
-    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWindow* window = GTK_WINDOW(m_window);
-    gtk_window_set_title(window, core::kProductName);
-    gtk_window_set_role(window, kWindowLabel);
-    gtk_window_set_default_size(window, kWidth, kHeight);
-    GdkGeometry geometry{};
-    geometry.min_width = kMinWidth;
-    geometry.min_height = kMinHeight;
-    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-    // The interface draws its own title bar.
-    gtk_window_set_decorated(window, FALSE);
-    gtk_window_set_resizable(window, TRUE);
-
-    GList* icons = nullptr;
-    for (const char* resource : kIconResources) {
-        if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_resource(resource, nullptr)) {
-            icons = g_list_append(icons, pixbuf);
-        }
-    }
-    gtk_window_set_icon_list(window, icons);
-    g_list_free_full(icons, g_object_unref);
-
-    // Closing hides: the program lives on in the tray.
-    g_signal_connect(m_window, "delete-event",
-                     G_CALLBACK(+[](GtkWidget* self, GdkEvent*, gpointer) -> gboolean {
-                         gtk_widget_hide(self);
-                         return TRUE;
-                     }),
-                     nullptr);
-
-    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
-    gtk_widget_show(GTK_WIDGET(m_view));
-
-    // Resizing from the edges of the frameless window: the view gets the pointer first.
-    gtk_widget_add_events(GTK_WIDGET(m_view), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
-    g_signal_connect(m_view, "motion-notify-event",
-                     G_CALLBACK(+[](GtkWidget* view, GdkEventMotion* event, gpointer data) -> gboolean {
-                         auto edge = edge_at(GTK_WINDOW(data), event->x, event->y);
-                         GdkWindow* target = gtk_widget_get_window(view);
-                         if (edge) {
-                             GdkCursor* cursor =
-                                 gdk_cursor_new_from_name(gtk_widget_get_display(view), cursor_for(*edge));
-                             gdk_window_set_cursor(target, cursor);
-                             if (cursor != nullptr) {
-                                 g_object_unref(cursor);
-                             }
-                             return TRUE;
-                         }
-                         return FALSE;
-                     }),
-                     m_window);
-    g_signal_connect(m_view, "button-press-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) -> gboolean {
-                         auto* target = GTK_WINDOW(data);
-                         if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) {
-                             return FALSE;
-                         }
-                         auto edge = edge_at(target, event->x, event->y);
-                         if (!edge) {
-                             return FALSE;
-                         }
-                         gtk_window_begin_resize_drag(target, *edge, static_cast<gint>(event->button),
-                                                      static_cast<gint>(event->x_root),
-                                                      static_cast<gint>(event->y_root), event->time);
-                         return TRUE;
-                     }),
-                     m_window);
-}
-
 std::expected<void, std::string> Application::build() {
     vantle_resources_register_resource();
     auto icon = export_icon(m_paths.app_data_dir() / "icons");
@@ -341,7 +144,7 @@ std::expected<void, std::string> Application::build() {
         m_notifier.set_icon(*icon);
     }
 
-    m_handlers.on_call = [this](std::string_view message) { return on_call(message); };
+    m_handlers.on_call = [this](std::string_view message) { return m_bridge->answer(message); };
     m_handlers.open_external = [](const std::string& uri) { (void)open_in_default_program(uri); };
     m_handlers.on_close = [this] {
         // Under automation the session closing the view ends the program; a page's window.close() only
@@ -361,8 +164,17 @@ std::expected<void, std::string> Application::build() {
         .startup_marks = m_marks.enabled(),
     };
     m_view = create_web_view(view_options, m_handlers);
-    create_window();
-    m_services.emplace(HostServices{GTK_WINDOW(m_window), m_autostart, m_notifier, open_in_default_program});
+    m_window = create_main_window(m_view);
+    m_window_controls.emplace(GTK_WINDOW(m_window));
+    m_bridge.emplace(
+        HostServices{
+            .window = *m_window_controls,
+            .autostart = m_autostart,
+            .show_notification = [this](const std::string& title,
+                                        const std::string& body) { return m_notifier.show(title, body); },
+            .open_external = open_in_default_program,
+        },
+        m_marks);
     // The page starts loading while the store opens: no call is served before the main loop runs.
     std::string start(kStartUri);
     webkit_web_view_load_uri(m_view, start.c_str());
@@ -377,7 +189,7 @@ std::expected<void, std::string> Application::set_up() {
         return std::unexpected(store.error().message());
     }
     m_store = std::move(*store);
-    m_context.emplace(core::CommandContext{*m_store, m_due_override, m_paths, *this});
+    m_bridge->open(core::CommandContext{*m_store, m_due_override, m_paths, *this});
 
     m_on_shortcut = [this](unsigned int event_time) { quick_add(event_time); };
     if (auto registered = register_quick_add_shortcut(&m_on_shortcut); !registered) {

@@ -4,11 +4,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <string_view>
+
 namespace vantle::shell {
 
 namespace {
 
 using Reply = core::CommandReply;
+using Handler = Reply (*)(HostServices&, const BridgeCall&);
+
+struct HostCommand {
+    std::string_view name;
+    Handler run;
+};
 
 const std::string kNull = "null";
 
@@ -17,6 +26,10 @@ Reply from(const std::expected<void, std::string>& result) {
         return std::unexpected(result.error());
     }
     return kNull;
+}
+
+nlohmann::json arguments(const BridgeCall& call) {
+    return nlohmann::json::parse(call.args_json, nullptr, false);
 }
 
 // A required string argument, or the host's decoding message.
@@ -34,71 +47,72 @@ std::expected<std::string, std::string> string_arg(const BridgeCall& call, const
     return it->get<std::string>();
 }
 
-void start_drag(GtkWindow* window) {
-    // The page's drag area asks on mouse down; the window manager moves the window from the pointer's
-    // current place.
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    gint x = 0;
-    gint y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    gtk_window_begin_move_drag(window, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+Reply open_url(HostServices& services, const BridgeCall& call) {
+    auto url = string_arg(call, arguments(call), "url");
+    if (!url) {
+        return std::unexpected(url.error());
+    }
+    // The one place that decides which addresses may leave the window.
+    if (!is_external_address(*url)) {
+        return std::unexpected(std::string("only web, mail and telephone addresses can be opened"));
+    }
+    return from(services.open_external(*url));
+}
+
+Reply show_notification(HostServices& services, const BridgeCall& call) {
+    auto args = arguments(call);
+    auto title = string_arg(call, args, "title");
+    if (!title) {
+        return std::unexpected(title.error());
+    }
+    std::string body;
+    if (auto it = args.find("body"); it != args.end() && it->is_string()) {
+        body = it->get<std::string>();
+    }
+    return from(services.show_notification(*title, body));
+}
+
+const std::array<HostCommand, 9>& host_command_table() {
+    static const std::array<HostCommand, 9> table = {{
+        {"window_minimize",
+         [](HostServices& s, const BridgeCall&) -> Reply {
+             s.window.minimize();
+             return kNull;
+         }},
+        {"window_toggle_maximize",
+         [](HostServices& s, const BridgeCall&) -> Reply {
+             s.window.toggle_maximize();
+             return kNull;
+         }},
+        {"window_hide",
+         [](HostServices& s, const BridgeCall&) -> Reply {
+             s.window.hide();
+             return kNull;
+         }},
+        {"window_start_drag",
+         [](HostServices& s, const BridgeCall&) -> Reply {
+             s.window.start_drag();
+             return kNull;
+         }},
+        {"autostart_enable", [](HostServices& s, const BridgeCall&) { return from(s.autostart.enable()); }},
+        {"autostart_disable", [](HostServices& s, const BridgeCall&) { return from(s.autostart.disable()); }},
+        {"autostart_is_enabled",
+         [](HostServices& s, const BridgeCall&) -> Reply {
+             return std::string(s.autostart.is_enabled() ? "true" : "false");
+         }},
+        {"open_url", open_url},
+        {"notification_show", show_notification},
+    }};
+    return table;
 }
 
 } // namespace
 
 std::optional<Reply> run_host_command(HostServices& services, const BridgeCall& call) {
-    const std::string& name = call.command;
-    if (name == "window_minimize") {
-        gtk_window_iconify(services.window);
-        return kNull;
-    }
-    if (name == "window_toggle_maximize") {
-        if (gtk_window_is_maximized(services.window)) {
-            gtk_window_unmaximize(services.window);
-        } else {
-            gtk_window_maximize(services.window);
+    for (const auto& command : host_command_table()) {
+        if (command.name == call.command) {
+            return command.run(services, call);
         }
-        return kNull;
-    }
-    if (name == "window_hide") {
-        gtk_widget_hide(GTK_WIDGET(services.window));
-        return kNull;
-    }
-    if (name == "window_start_drag") {
-        start_drag(services.window);
-        return kNull;
-    }
-    if (name == "autostart_enable") {
-        return from(services.autostart.enable());
-    }
-    if (name == "autostart_disable") {
-        return from(services.autostart.disable());
-    }
-    if (name == "autostart_is_enabled") {
-        return std::string(services.autostart.is_enabled() ? "true" : "false");
-    }
-    if (name == "open_url" || name == "notification_show") {
-        auto args = nlohmann::json::parse(call.args_json, nullptr, false);
-        if (name == "open_url") {
-            auto url = string_arg(call, args, "url");
-            if (!url) {
-                return std::unexpected(url.error());
-            }
-            if (!is_external_address(*url)) {
-                return std::unexpected(std::string("only web, mail and telephone addresses can be opened"));
-            }
-            return from(services.open_external(*url));
-        }
-        auto title = string_arg(call, args, "title");
-        if (!title) {
-            return std::unexpected(title.error());
-        }
-        std::string body;
-        if (auto it = args.find("body"); it != args.end() && it->is_string()) {
-            body = it->get<std::string>();
-        }
-        return from(services.notifier.show(*title, body));
     }
     return std::nullopt;
 }

@@ -2,11 +2,10 @@
 
 #include "autostart.hpp"
 #include "bridge_call.hpp"
-#include "notifier.hpp"
 #include "vantle/core/commands.hpp"
+#include "window_controls.hpp"
 
-#include <gtk/gtk.h>
-
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,9 +15,11 @@ namespace vantle::shell {
 // The services behind the commands the shell answers itself: the page's own title bar, start with the
 // system, desktop notifications and opening addresses outside.
 struct HostServices {
-    GtkWindow* window;
+    WindowControls& window;
     const Autostart& autostart;
-    const Notifier& notifier;
+    std::function<std::expected<void, std::string>(const std::string& title, const std::string& body)>
+        show_notification;
+    // Only ever given an address the navigation policy counts as external.
     std::function<std::expected<void, std::string>(const std::string& uri)> open_external;
 };
 

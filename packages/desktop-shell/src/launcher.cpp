@@ -1,6 +1,7 @@
 #include "vantle/shell/launcher.hpp"
 
 #include "single_instance.hpp"
+#include "startup_marks.hpp"
 
 #include "vantle/core/paths.hpp"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,18 +38,6 @@ std::filesystem::path shell_program() {
     return dir / "vantle-shell";
 }
 
-void mark_forwarded() {
-    // Benchmarks only: how long a later start took, on stderr.
-    const char* t0 = std::getenv("VANTLE_T0_NS");
-    if (std::getenv("VANTLE_STARTUP_MARKS") == nullptr || t0 == nullptr) {
-        return;
-    }
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    long long now = static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-    std::fprintf(stderr, "vantle-mark forwarded %.1f\n", static_cast<double>(now - std::atoll(t0)) / 1e6);
-}
-
 } // namespace
 
 int launch(int argc, char** argv) {
@@ -65,7 +53,8 @@ int launch(int argc, char** argv) {
         return fail(role.error());
     }
     if (*role == SingleInstance::Role::Forwarded) {
-        mark_forwarded();
+        // Benchmarks only: how long a later start took, when they say when it began.
+        StartupMarks(StartupMarks::WithoutT0::StayQuiet).mark("forwarded");
         return 0;
     }
     // The lock survives exec when its descriptor does; the shell marks it close-on-exec again.

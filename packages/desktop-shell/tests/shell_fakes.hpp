@@ -1,0 +1,76 @@
+#pragma once
+
+#include "glib_ptr.hpp"
+#include "host_commands.hpp"
+#include "window_controls.hpp"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantle::shell::test {
+
+// Records which window controls were used, in order.
+class FakeWindow final : public WindowControls {
+public:
+    void minimize() override { calls.emplace_back("minimize"); }
+    void toggle_maximize() override { calls.emplace_back("toggle_maximize"); }
+    void hide() override { calls.emplace_back("hide"); }
+    void start_drag() override { calls.emplace_back("start_drag"); }
+    std::vector<std::string> calls;
+};
+
+// A fresh folder, removed with its contents at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        GCharPtr made(g_dir_make_tmp("vantle-shell-XXXXXX", nullptr));
+        EXPECT_TRUE(made);
+        m_path = made ? made.get() : "";
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The services of the shell's own commands with stand-ins that record what they were asked, and
+// answer what the test sets.
+struct FakeServices {
+    TempDir config;
+    FakeWindow window;
+    Autostart autostart{config.path(), "/usr/bin/vantle"};
+    std::vector<std::pair<std::string, std::string>> notifications;
+    std::vector<std::string> opened;
+    std::expected<void, std::string> notify_result;
+    std::expected<void, std::string> open_result;
+
+    HostServices services() {
+        return HostServices{
+            .window = window,
+            .autostart = autostart,
+            .show_notification =
+                [this](const std::string& title, const std::string& body) {
+                    notifications.emplace_back(title, body);
+                    return notify_result;
+                },
+            .open_external =
+                [this](const std::string& uri) {
+                    opened.push_back(uri);
+                    return open_result;
+                },
+        };
+    }
+};
+
+} // namespace vantle::shell::test
