@@ -1,5 +1,7 @@
 #include "autostart.hpp"
 
+#include "glib_ptr.hpp"
+
 #include <glib.h>
 
 #include <cerrno>
@@ -73,11 +75,10 @@ std::expected<void, std::string> Autostart::enable() const {
         return std::unexpected(ec.message());
     }
     auto text = entry_text();
-    GError* error = nullptr;
-    if (!g_file_set_contents(entry_path().c_str(), text.data(), static_cast<gssize>(text.size()), &error)) {
-        std::string message = error->message;
-        g_error_free(error);
-        return std::unexpected(message);
+    GErrorPtr error;
+    if (!g_file_set_contents(entry_path().c_str(), text.data(), static_cast<gssize>(text.size()),
+                             out_arg(error))) {
+        return std::unexpected(std::string(error->message));
     }
     return {};
 }
@@ -92,22 +93,19 @@ std::expected<void, std::string> Autostart::disable() const {
 }
 
 bool Autostart::is_enabled() const {
-    GKeyFile* file = g_key_file_new();
-    bool enabled = false;
-    if (g_key_file_load_from_file(file, entry_path().c_str(), G_KEY_FILE_NONE, nullptr)) {
-        // A session manager turns an entry off with Hidden=true or X-GNOME-Autostart-enabled=false.
-        bool hidden = g_key_file_get_boolean(file, "Desktop Entry", "Hidden", nullptr);
-        GError* error = nullptr;
-        bool gnome_enabled =
-            g_key_file_get_boolean(file, "Desktop Entry", "X-GNOME-Autostart-enabled", &error);
-        if (error != nullptr) {
-            gnome_enabled = true;
-            g_error_free(error);
-        }
-        enabled = !hidden && gnome_enabled;
+    GKeyFilePtr file(g_key_file_new());
+    if (!g_key_file_load_from_file(file.get(), entry_path().c_str(), G_KEY_FILE_NONE, nullptr)) {
+        return false;
     }
-    g_key_file_free(file);
-    return enabled;
+    // A session manager turns an entry off with Hidden=true or X-GNOME-Autostart-enabled=false.
+    bool hidden = g_key_file_get_boolean(file.get(), "Desktop Entry", "Hidden", nullptr);
+    GErrorPtr error;
+    bool gnome_enabled =
+        g_key_file_get_boolean(file.get(), "Desktop Entry", "X-GNOME-Autostart-enabled", out_arg(error));
+    if (error) {
+        gnome_enabled = true;
+    }
+    return !hidden && gnome_enabled;
 }
 
 } // namespace vantle::shell

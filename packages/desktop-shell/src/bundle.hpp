@@ -1,6 +1,6 @@
 #pragma once
 
-#include <glib.h>
+#include "glib_ptr.hpp"
 
 #include <expected>
 #include <filesystem>
@@ -12,8 +12,8 @@ namespace vantle::shell {
 // The files built into the program: the interface under /app/vantle/ui, the shell's page scripts and
 // the application icon under /app/vantle/shell. Registered once at start (app.cpp).
 
-// A file of the interface by its bundle path ("/index.html"), or nullptr. The caller unrefs it.
-GBytes* lookup_interface_file(const std::string& path);
+// A file of the interface by its bundle path ("/index.html"), or empty.
+GBytesPtr lookup_interface_file(const std::string& path);
 
 // One of the shell's page scripts ("bridge.js"); empty when the bundle lacks it.
 std::string shell_script(std::string_view name);

@@ -24,7 +24,7 @@ using GUriPtr = GPtr<GUri, g_uri_unref>;
 using GListPtr = GPtr<GList, g_list_free>;
 
 // Hands a holder's slot to a function's "T** out" parameter: `load(out_arg(error))`. The holder takes
-// the value when the full expression ends.
+// the value only when the full expression ends, so read it in a later statement, never in the same one.
 template <typename Holder> class OutArg {
 public:
     explicit OutArg(Holder& holder) : m_holder(holder) {}

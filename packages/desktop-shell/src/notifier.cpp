@@ -1,5 +1,7 @@
 #include "notifier.hpp"
 
+#include "glib_ptr.hpp"
+
 #include <libnotify/notify.h>
 
 namespace vantle::shell {
@@ -14,19 +16,15 @@ Notifier::~Notifier() {
 
 std::expected<void, std::string> Notifier::show(const std::string& title, const std::string& body) const {
     std::string icon = m_icon_file.string();
-    NotifyNotification* notification = notify_notification_new(
-        title.c_str(), body.empty() ? nullptr : body.c_str(), icon.empty() ? nullptr : icon.c_str());
+    GObjectPtr<NotifyNotification> notification(notify_notification_new(
+        title.c_str(), body.empty() ? nullptr : body.c_str(), icon.empty() ? nullptr : icon.c_str()));
     // Lets the notification service group ours under the program's desktop entry.
-    notify_notification_set_hint(notification, "desktop-entry", g_variant_new_string("app.vantle.windows"));
-    GError* error = nullptr;
-    bool shown = notify_notification_show(notification, &error);
-    g_object_unref(notification);
-    if (!shown) {
-        std::string message = error != nullptr ? error->message : "the notification service did not answer";
-        if (error != nullptr) {
-            g_error_free(error);
-        }
-        return std::unexpected(message);
+    notify_notification_set_hint(notification.get(), "desktop-entry",
+                                 g_variant_new_string("app.vantle.windows"));
+    GErrorPtr error;
+    if (!notify_notification_show(notification.get(), out_arg(error))) {
+        return std::unexpected(
+            std::string(error ? error->message : "the notification service did not answer"));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "scheme.hpp"
 
 #include "bundle.hpp"
+#include "glib_ptr.hpp"
 #include "policy.hpp"
 
 #include <libsoup/soup.h>
@@ -13,10 +14,10 @@ namespace vantle::shell {
 namespace {
 
 void respond(WebKitURISchemeRequest* request, guint status, GBytes* body, std::string_view type) {
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
-    webkit_uri_scheme_response_set_status(response, status, nullptr);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body))));
+    webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
     std::string content_type(type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     // The type goes into the headers as well: once headers are set, they are what the page sees, and
@@ -25,40 +26,34 @@ void respond(WebKitURISchemeRequest* request, guint status, GBytes* body, std::s
     std::string csp(kContentSecurityPolicy);
     soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-    webkit_uri_scheme_response_set_http_headers(response, headers); // takes the headers
-    webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes the headers
+    webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 // The bundle path for a request of our origin, or nullopt for another host or a path that leaves
 // the bundle.
 std::optional<std::string> bundle_path_of(const char* uri) {
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    if (parsed == nullptr) {
+    GUriPtr parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
+    if (!parsed) {
         return std::nullopt;
     }
-    std::optional<std::string> path;
-    const char* host = g_uri_get_host(parsed);
+    const char* host = g_uri_get_host(parsed.get());
     if (host != nullptr && std::string_view(host) == "vantle") {
-        path = bundle_path_for(g_uri_get_path(parsed));
+        return bundle_path_for(g_uri_get_path(parsed.get()));
     }
-    g_uri_unref(parsed);
-    return path;
+    return std::nullopt;
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
     auto path = bundle_path_of(webkit_uri_scheme_request_get_uri(request));
-    GBytes* body = path ? lookup_interface_file(*path) : nullptr;
-    if (body == nullptr) {
-        GBytes* empty = g_bytes_new_static("", 0);
-        respond(request, 404, empty, "text/plain");
-        g_bytes_unref(empty);
+    GBytesPtr body = path ? lookup_interface_file(*path) : nullptr;
+    if (!body) {
+        GBytesPtr empty(g_bytes_new_static("", 0));
+        respond(request, 404, empty.get(), "text/plain");
         return;
     }
-    respond(request, 200, body, mime_type_for(*path));
-    g_bytes_unref(body);
+    respond(request, 200, body.get(), mime_type_for(*path));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "single_instance.hpp"
 
+#include "glib_ptr.hpp"
+
 #include <gio/gunixsocketaddress.h>
 
 #include <fcntl.h>
@@ -33,26 +35,23 @@ std::uint64_t fnv1a(std::string_view text) {
 
 // One round: connect, send the arguments, wait for the answer. False when the primary is not there yet.
 bool try_forward(const std::filesystem::path& socket_file, const std::string& message) {
-    GSocketClient* client = g_socket_client_new();
-    g_socket_client_set_timeout(client, 5);
-    GSocketAddress* address = g_unix_socket_address_new(socket_file.c_str());
-    GSocketConnection* connection =
-        g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
-    g_object_unref(address);
-    g_object_unref(client);
-    if (connection == nullptr) {
+    GObjectPtr<GSocketClient> client(g_socket_client_new());
+    g_socket_client_set_timeout(client.get(), 5);
+    GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(socket_file.c_str()));
+    GObjectPtr<GSocketConnection> connection(
+        g_socket_client_connect(client.get(), G_SOCKET_CONNECTABLE(address.get()), nullptr, nullptr));
+    if (!connection) {
         return false;
     }
-    bool answered = false;
-    GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
-    if (g_output_stream_write_all(out, message.data(), message.size(), nullptr, nullptr, nullptr)) {
-        char buffer[8] = {};
-        gssize n = g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(connection)), buffer,
-                                       sizeof buffer - 1, nullptr, nullptr);
-        answered = n > 0 && std::strncmp(buffer, kAnswer, 2) == 0;
+    GIOStream* stream = G_IO_STREAM(connection.get());
+    if (!g_output_stream_write_all(g_io_stream_get_output_stream(stream), message.data(), message.size(),
+                                   nullptr, nullptr, nullptr)) {
+        return false;
     }
-    g_object_unref(connection);
-    return answered;
+    char buffer[8] = {};
+    gssize n = g_input_stream_read(g_io_stream_get_input_stream(stream), buffer, sizeof buffer - 1, nullptr,
+                                   nullptr);
+    return n > 0 && std::strncmp(buffer, kAnswer, 2) == 0;
 }
 
 } // namespace
@@ -78,10 +77,10 @@ SingleInstance::SingleInstance(int lock_fd, std::filesystem::path socket_file)
     : m_lock_fd(lock_fd), m_socket_file(std::move(socket_file)) {}
 
 SingleInstance::~SingleInstance() {
-    if (m_service != nullptr) {
-        g_socket_service_stop(m_service);
-        g_socket_listener_close(G_SOCKET_LISTENER(m_service));
-        g_object_unref(m_service);
+    if (m_service) {
+        g_socket_service_stop(m_service.get());
+        g_socket_listener_close(G_SOCKET_LISTENER(m_service.get()));
+        m_service.reset();
         ::unlink(m_socket_file.c_str());
     }
     if (m_lock_fd >= 0) {
@@ -138,18 +137,15 @@ std::expected<void, std::string> SingleInstance::listen(std::function<void()> on
     m_on_activate = std::move(on_activate);
     // We hold the lock, so a socket file left there belongs to a program that died: replace it.
     ::unlink(m_socket_file.c_str());
-    m_service = g_socket_service_new();
-    GSocketAddress* address = g_unix_socket_address_new(m_socket_file.c_str());
-    GError* error = nullptr;
-    bool added = g_socket_listener_add_address(G_SOCKET_LISTENER(m_service), address, G_SOCKET_TYPE_STREAM,
-                                               G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &error);
-    g_object_unref(address);
-    if (!added) {
-        std::string text = error->message;
-        g_error_free(error);
-        return std::unexpected("cannot listen on " + m_socket_file.string() + ": " + text);
+    m_service.reset(g_socket_service_new());
+    GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(m_socket_file.c_str()));
+    GErrorPtr error;
+    if (!g_socket_listener_add_address(G_SOCKET_LISTENER(m_service.get()), address.get(),
+                                       G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr,
+                                       out_arg(error))) {
+        return std::unexpected("cannot listen on " + m_socket_file.string() + ": " + error->message);
     }
-    g_signal_connect(m_service, "incoming",
+    g_signal_connect(m_service.get(), "incoming",
                      G_CALLBACK(+[](GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
                          auto* self = static_cast<SingleInstance*>(data);
                          // The later start's arguments and folder are read and ignored: it only asks
@@ -170,7 +166,7 @@ std::expected<void, std::string> SingleInstance::listen(std::function<void()> on
                          return TRUE;
                      }),
                      this);
-    g_socket_service_start(m_service);
+    g_socket_service_start(m_service.get());
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glib_ptr.hpp"
+
 #include <gio/gio.h>
 
 #include <expected>
@@ -44,7 +46,7 @@ private:
 
     int m_lock_fd;
     std::filesystem::path m_socket_file;
-    GSocketService* m_service = nullptr;
+    GObjectPtr<GSocketService> m_service;
     std::function<void()> m_on_activate;
 };
 

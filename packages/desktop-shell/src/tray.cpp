@@ -31,12 +31,12 @@ Tray::Tray(const std::filesystem::path& icon_file, Actions actions) : m_actions(
     std::string id(core::kTrayId);
     std::string icon_dir = icon_file.parent_path().string();
     std::string icon_name = icon_file.stem().string();
-    m_indicator = app_indicator_new_with_path(id.c_str(), icon_name.c_str(),
-                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir.c_str());
-    app_indicator_set_icon_full(m_indicator, icon_name.c_str(), "Vantle");
+    m_indicator.reset(app_indicator_new_with_path(
+        id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir.c_str()));
+    app_indicator_set_icon_full(m_indicator.get(), icon_name.c_str(), "Vantle");
 
-    m_menu = gtk_menu_new();
-    g_object_ref_sink(m_menu);
+    // Owned here: the floating reference becomes ours.
+    m_menu.reset(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
     GtkWidget* my_day = nullptr;
     for (const auto& entry : kMenu) {
         GtkWidget* item =
@@ -53,31 +53,22 @@ Tray::Tray(const std::filesystem::path& icon_file, Actions actions) : m_actions(
                 my_day = item;
             }
         }
-        gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), item);
+        gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), item);
     }
-    gtk_widget_show_all(m_menu);
-    app_indicator_set_menu(m_indicator, GTK_MENU(m_menu));
+    gtk_widget_show_all(m_menu.get());
+    app_indicator_set_menu(m_indicator.get(), GTK_MENU(m_menu.get()));
     // Tray hosts open the menu on a left click; a middle click brings the window straight back.
-    app_indicator_set_secondary_activate_target(m_indicator, my_day);
-    app_indicator_set_status(m_indicator, APP_INDICATOR_STATUS_ACTIVE);
-}
-
-Tray::~Tray() {
-    if (m_indicator != nullptr) {
-        g_object_unref(m_indicator);
-    }
-    if (m_menu != nullptr) {
-        g_object_unref(m_menu);
-    }
+    app_indicator_set_secondary_activate_target(m_indicator.get(), my_day);
+    app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
 }
 
 void Tray::set_tooltip(const std::string& text) {
-    app_indicator_set_title(m_indicator, text.c_str());
+    app_indicator_set_title(m_indicator.get(), text.c_str());
 }
 
 void Tray::set_title(const std::optional<std::string>& title) {
     // The guide reserves room for the widest count a label will show.
-    app_indicator_set_label(m_indicator, title ? title->c_str() : "", "9999");
+    app_indicator_set_label(m_indicator.get(), title ? title->c_str() : "", "9999");
 }
 
 void Tray::activate(const std::string& item_id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "glib_ptr.hpp"
 #include "vantle/core/host.hpp"
 
 #include <filesystem>
@@ -26,7 +27,7 @@ public:
 
     // `icon_file` is the application icon on disk (tray hosts read icons from files).
     Tray(const std::filesystem::path& icon_file, Actions actions);
-    ~Tray() override;
+    ~Tray() override = default;
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;
 
@@ -37,8 +38,9 @@ public:
     void activate(const std::string& item_id);
 
 private:
-    AppIndicator* m_indicator = nullptr;
-    GtkWidget* m_menu = nullptr;
+    // Declared before the indicator, so that the indicator lets go of it first.
+    GObjectPtr<GtkWidget> m_menu;
+    GObjectPtr<AppIndicator> m_indicator;
     Actions m_actions;
 };
 

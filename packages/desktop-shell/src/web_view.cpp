@@ -1,6 +1,7 @@
 #include "web_view.hpp"
 
 #include "bundle.hpp"
+#include "glib_ptr.hpp"
 #include "policy.hpp"
 #include "scheme.hpp"
 
@@ -20,14 +21,12 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
             reply, "invalid host call: expected {\"cmd\": string, \"args\": object}");
         return TRUE;
     }
-    gchar* text = jsc_value_to_string(value);
-    core::CommandReply answer = handlers->on_call(text);
-    g_free(text);
+    GCharPtr text(jsc_value_to_string(value));
+    core::CommandReply answer = handlers->on_call(text.get());
     if (answer) {
         // JSON text, parsed by the marker object: a reply is data, never code.
-        JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), answer->c_str());
-        webkit_script_message_reply_return_value(reply, result);
-        g_object_unref(result);
+        GObjectPtr<JSCValue> result(jsc_value_new_string(jsc_value_get_context(value), answer->c_str()));
+        webkit_script_message_reply_return_value(reply, result.get());
     } else {
         webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
     }
@@ -75,11 +74,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 void add_page_script(WebKitUserContentManager* manager, const std::string& source) {
     // Top frame of our own origin only, before any of the page's scripts.
     static const char* const allow[] = {"app://vantle/*", nullptr};
-    WebKitUserScript* script =
+    GPtr<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr));
+    webkit_user_content_manager_add_script(manager, script.get());
 }
 
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
@@ -90,32 +88,33 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer 
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "Vantle");
-    webkit_application_info_set_version(info, 1, 6, 2);
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    GPtr<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+    webkit_application_info_set_name(info.get(), "Vantle");
+    webkit_application_info_set_version(info.get(), 1, 6, 2);
+    webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
 }
 
 } // namespace
 
 WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& handlers) {
-    WebKitWebsiteDataManager* website_data =
+    GObjectPtr<WebKitWebsiteDataManager> website_data(
         webkit_website_data_manager_new("base-data-directory", options.data_dir.c_str(),
-                                        "base-cache-directory", options.cache_dir.c_str(), nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(website_data);
-    g_object_unref(website_data);
+                                        "base-cache-directory", options.cache_dir.c_str(), nullptr));
+    // The view keeps its own references to the context, the content manager and the settings.
+    GObjectPtr<WebKitWebContext> context(
+        webkit_web_context_new_with_website_data_manager(website_data.get()));
+    WebKitWebContext* context_raw = context.get();
     // Everything is local: no page cache or large memory caches are worth their memory.
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    register_app_scheme(context);
+    webkit_web_context_set_cache_model(context_raw, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_app_scheme(context_raw);
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
-    g_signal_connect(content, "script-message-with-reply-received::vantle", G_CALLBACK(on_script_message),
-                     &handlers);
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kChannel, nullptr);
+    g_signal_connect(content.get(), "script-message-with-reply-received::vantle",
+                     G_CALLBACK(on_script_message), &handlers);
     if (options.startup_marks) {
-        add_page_script(content,
+        add_page_script(content.get(),
                         "window.webkit.messageHandlers.vantle.postMessage("
                         "JSON.stringify({cmd: '__startup_mark', args: {name: 'first-page-script'}}));"
                         // The interface marks "vantle-view-painted" once the first view shows its data.
@@ -127,27 +126,24 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
     }
     // The marker object first: the notification and link scripts use it.
     for (const char* name : {"bridge.js", "notifications.js", "links.js"}) {
-        add_page_script(content, shell_script(name));
+        add_page_script(content.get(), shell_script(name));
     }
 
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+    webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
 
     bool automation = options.automation == Automation::On;
     if (automation) {
-        webkit_web_context_set_automation_allowed(context, TRUE);
+        webkit_web_context_set_automation_allowed(context_raw, TRUE);
     }
     auto* view = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings", settings,
-        "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
-    g_object_unref(settings);
-    g_object_unref(content);
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context_raw, "user-content-manager", content.get(), "settings",
+        settings.get(), "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
     g_object_set_data(G_OBJECT(view), "vantle-handlers", &handlers);
     if (automation) {
-        g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+        g_signal_connect(context_raw, "automation-started", G_CALLBACK(on_automation_started), view);
     }
-    g_object_unref(context); // the view keeps it
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &handlers);
     g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {

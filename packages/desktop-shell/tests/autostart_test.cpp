@@ -1,5 +1,7 @@
 #include "autostart.hpp"
 
+#include "glib_ptr.hpp"
+
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -14,10 +16,9 @@ namespace {
 class AutostartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gchar* dir = g_dir_make_tmp("vantle-autostart-XXXXXX", nullptr);
+        GCharPtr dir(g_dir_make_tmp("vantle-autostart-XXXXXX", nullptr));
         ASSERT_NE(dir, nullptr);
-        m_dir = dir;
-        g_free(dir);
+        m_dir = dir.get();
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
@@ -64,17 +65,14 @@ TEST(ExecQuoting, QuotesReservedCharactersTwice) {
     // Inside quotes `$` gets a backslash, which the key file format then doubles.
     EXPECT_EQ(quote_exec_argument("/x/$HOME/v"), "\"/x/\\\\$HOME/v\"");
     // The key file reading of the entry gives back the Exec rules' form.
-    GKeyFile* file = g_key_file_new();
+    GKeyFilePtr file(g_key_file_new());
     std::string data = "[Desktop Entry]\nExec=" + quote_exec_argument("/a \"b\"/v") + " --hidden\n";
-    ASSERT_TRUE(g_key_file_load_from_data(file, data.c_str(), data.size(), G_KEY_FILE_NONE, nullptr));
-    gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+    ASSERT_TRUE(g_key_file_load_from_data(file.get(), data.c_str(), data.size(), G_KEY_FILE_NONE, nullptr));
+    GCharPtr exec(g_key_file_get_string(file.get(), "Desktop Entry", "Exec", nullptr));
     gint argc = 0;
-    gchar** argv = nullptr;
-    ASSERT_TRUE(g_shell_parse_argv(exec, &argc, &argv, nullptr));
+    GPtr<gchar*, g_strfreev> argv;
+    ASSERT_TRUE(g_shell_parse_argv(exec.get(), &argc, out_arg(argv), nullptr));
     ASSERT_EQ(argc, 2);
-    EXPECT_STREQ(argv[0], "/a \"b\"/v");
-    EXPECT_STREQ(argv[1], "--hidden");
-    g_strfreev(argv);
-    g_free(exec);
-    g_key_file_free(file);
+    EXPECT_STREQ(argv.get()[0], "/a \"b\"/v");
+    EXPECT_STREQ(argv.get()[1], "--hidden");
 }
