@@ -95,12 +95,15 @@ describe('AppBootstrap', () => {
     handled.click();
     link('https://example.org/docs').click();
     link('mailto:help@example.org').click();
+    // The page keeps no list of schemes: the host's policy decides what opens.
+    link('ftp://example.org/file').click();
     const own = link(`${location.origin}/?view=settings`);
     own.addEventListener('click', (e) => e.preventDefault());
     own.click();
     expect(opened).toEqual([
       { url: 'https://example.org/docs' },
       { url: 'mailto:help@example.org' },
+      { url: 'ftp://example.org/file' },
     ]);
   });
 

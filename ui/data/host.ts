@@ -79,30 +79,24 @@ export function openExternal(host: DesktopHost | undefined, url: string): void {
   else window.open(url, '_blank', 'noopener');
 }
 
-const EXTERNAL_SCHEMES = new Set(['http:', 'https:', 'mailto:']);
-
 /**
- * Inside the desktop window, a click on a link to another site opens it in the
- * system browser instead of inside the window. Clicks something else already
- * handled are left alone. Returns the function that stops the routing.
+ * Inside the desktop window, a click on a link that leaves the page goes to the
+ * host, whose policy alone decides which addresses open in the system browser.
+ * Links within the page, downloads and clicks something else already handled are
+ * left alone. Returns the function that stops the routing.
  */
 export function routeExternalLinks(host: DesktopHost, doc: Document = document): () => void {
   const onClick = (event: MouseEvent) => {
     if (event.defaultPrevented || !(event.target instanceof Element)) return;
     const link = event.target.closest('a[href]');
-    if (!(link instanceof HTMLAnchorElement)) return;
+    if (!(link instanceof HTMLAnchorElement) || link.hasAttribute('download')) return;
     let address: URL;
     try {
       address = new URL(link.href, doc.baseURI);
     } catch {
       return;
     }
-    if (
-      !EXTERNAL_SCHEMES.has(address.protocol) ||
-      address.origin === doc.defaultView?.location.origin
-    ) {
-      return;
-    }
+    if (address.origin === doc.defaultView?.location.origin) return;
     event.preventDefault();
     openExternal(host, address.href);
   };

@@ -1,11 +1,10 @@
-// Links to web, mail and telephone addresses that would open a new window (target="_blank",
-// Ctrl/Shift/middle click) go to the system's default program instead of the web view.
+// A link that would open a new window (target="_blank", Ctrl/Shift/middle click) goes to the host
+// instead, which opens it in the system's default program when its policy counts the address as
+// external (web, mail, telephone) and refuses it otherwise. There is never a second window.
 (() => {
   'use strict';
   const host = window.__VANTLE_HOST__;
   if (!host) return;
-  const external = /^(https?:\/\/|mailto:|tel:)/i;
-
   const onClick = (event) => {
     if (event.defaultPrevented) return;
     const middle = event.type === 'auxclick' && event.button === 1;
@@ -13,9 +12,9 @@
     if (event.type === 'auxclick' && !middle) return;
     const target = event.target instanceof Element ? event.target : null;
     const link = target && target.closest('a[href]');
-    if (!link) return;
+    if (!link || link.hasAttribute('download')) return;
     const url = link.href;
-    if (typeof url !== 'string' || !external.test(url)) return;
+    if (typeof url !== 'string' || url === '') return;
     const newWindow =
       middle || link.target === '_blank' || event.ctrlKey || event.shiftKey || event.metaKey;
     if (!newWindow) return;
