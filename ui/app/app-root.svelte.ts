@@ -157,28 +157,27 @@ export class AppRootState implements LiveState {
 
   /** Loads every list from the store at once and replaces them together. */
   async reload(): Promise<void> {
-    const store = this.store;
-    const useSections = this.store.capabilities.sections && !!store.listSections;
+    const { sections, goals, notes } = this.store;
     const keep = <T>(promise: Promise<T> | undefined, current: T) =>
       (promise ?? Promise.resolve(current)).catch(() => current);
-    const [tasks, projects, sections, goalBook, notes] = await Promise.all([
-      store.listTasks(),
-      store.listProjects(),
-      useSections ? store.listSections!() : Promise.resolve([] as Section[]),
+    const [tasks, projects, sectionList, goalBook, noteList] = await Promise.all([
+      this.store.listTasks(),
+      this.store.listProjects(),
+      sections ? sections.list() : Promise.resolve<Section[]>([]),
       keep(
-        store.listGoals?.(),
+        goals?.list(),
         untrack(() => this.goalBook),
       ),
       keep(
-        store.listNotes?.(),
+        notes?.list(),
         untrack(() => this.notes),
       ),
     ]);
     this.tasks = tasks;
     this.projects = projects;
-    this.sections = sections;
+    this.sections = sectionList;
     this.goalBook = goalBook;
-    this.notes = notes;
+    this.notes = noteList;
     this.loading = false;
   }
 
@@ -220,9 +219,10 @@ export class AppRootState implements LiveState {
    */
   async saveSettings(next: Settings): Promise<boolean> {
     this.settings = next;
-    if (!this.store.saveSettings) return true;
+    const stored = this.store.settings;
+    if (!stored) return true;
     try {
-      await this.store.saveSettings(next);
+      await stored.save(next);
       return true;
     } catch (err) {
       this.report(`Couldn't save settings: ${errorText(err)}`);
@@ -255,9 +255,10 @@ export class AppRootState implements LiveState {
     clearTimeout(this.searchTimer);
     this.searchResults = undefined;
     const query = text.trim();
-    if (!query || !this.store.search) return;
+    const search = this.store.search;
+    if (!query || !search) return;
     this.searchTimer = setTimeout(() => {
-      this.store.search!(query).then(
+      search.tasks(query).then(
         (results) => {
           if (this.searchQuery.trim() === query) this.searchResults = results;
         },
@@ -283,12 +284,13 @@ export class AppRootState implements LiveState {
 
   /** Opens a task by id, fetching it from the store when it is not loaded. */
   async openTask(id: string): Promise<void> {
-    if (this.knownTasks.some((t) => t.id === id) || !this.store.getTask) {
+    const lookup = this.store.lookup;
+    if (this.knownTasks.some((t) => t.id === id) || !lookup) {
       this.openTaskId = id;
       return;
     }
     try {
-      const task = await this.store.getTask(id);
+      const task = await lookup.task(id);
       this.extraTasks = [...this.extraTasks.filter((t) => t.id !== id), task];
       this.openTaskId = id;
     } catch {
@@ -302,9 +304,9 @@ export class AppRootState implements LiveState {
     quickAdd: () => void = () => this.go('home'),
   ): Promise<() => void> {
     const stops: (() => void)[] = [];
-    if (this.store.getSettings) {
+    if (this.store.settings) {
       try {
-        const stored = await this.store.getSettings();
+        const stored = await this.store.settings.load();
         if (isObject(stored) && Object.keys(stored).length > 0) this.settings = stored;
       } catch {
         // The copy in local storage stays in effect.

@@ -42,10 +42,10 @@ describe('change wrapper', () => {
 
   it('keeps the loaded goals and notes when only they fail to reload', async () => {
     const { root, store } = setup();
-    await store.addGoal!({ title: 'Read' });
+    await store.goals!.add({ title: 'Read' });
     await root.start(noQuickAdd);
     expect(root.goalBook.goals).toHaveLength(1);
-    vi.spyOn(store, 'listGoals').mockRejectedValue(new Error('boom'));
+    vi.spyOn(store.goals!, 'list').mockRejectedValue(new Error('boom'));
     await root.reload();
     expect(root.goalBook.goals).toHaveLength(1);
   });
@@ -70,7 +70,7 @@ describe('search', () => {
     await store.addTask({ title: 'Pay rent', description: 'landlord' });
     await store.addTask({ title: 'Call mum' });
     await root.start(noQuickAdd);
-    const search = vi.spyOn(store, 'search');
+    const search = vi.spyOn(store.search!, 'tasks');
 
     root.setSearch('land');
     // While results are missing the loaded titles are searched.
@@ -95,7 +95,7 @@ describe('search', () => {
     const { root, store } = setup();
     await root.start(noQuickAdd);
     let answer: (tasks: never[]) => void = () => undefined;
-    vi.spyOn(store, 'search').mockImplementationOnce(
+    vi.spyOn(store.search!, 'tasks').mockImplementationOnce(
       () => new Promise((resolve) => (answer = resolve)),
     );
     root.setSearch('first');
@@ -110,7 +110,7 @@ describe('search', () => {
 describe('start and views', () => {
   it('takes the store settings, migrates saved filters once and opens the start view', async () => {
     const store = new BrowserStore('vantle-test');
-    await store.saveSettings({
+    await store.settings.save({
       startView: 'settings',
       filters: [{ id: 'f', name: 'W', query: '#w' }],
     });
@@ -120,14 +120,14 @@ describe('start and views', () => {
     expect(root.settingsLoaded).toBe(true);
     expect(root.view).toBe('settings');
     expect(root.settings.filters?.[0]?.query).toBe('@w');
-    expect((await store.getSettings()).filterMarks).toBe(2);
+    expect((await store.settings.load()).filterMarks).toBe(2);
     expect(root.loading).toBe(false);
     expect(root.projects.map((p) => p.name)).toEqual(['Inbox']);
   });
 
   it('lets the address choose the view and open a task', async () => {
     const store = new BrowserStore('vantle-test');
-    await store.saveSettings({ startView: 'settings' });
+    await store.settings.save({ startView: 'settings' });
     const task = await store.addTask({ title: 'Linked' });
     const { root } = setup(store, `http://127.0.0.1/?view=home&task=${task.id}`);
     await root.start(noQuickAdd);
@@ -187,7 +187,7 @@ describe('start and views', () => {
 
   it('reports a failed settings save and keeps the new settings', async () => {
     const store = new BrowserStore('vantle-test');
-    vi.spyOn(store, 'saveSettings').mockRejectedValue(new Error('full'));
+    vi.spyOn(store.settings, 'save').mockRejectedValue(new Error('full'));
     const { root, reported } = setup(store);
     await root.setSettings({ theme: 'light' });
     expect(root.settings.theme).toBe('light');

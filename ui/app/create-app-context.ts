@@ -41,7 +41,7 @@ export function createAppContext(
     clearSelection: stopSelecting,
   });
   const imageSrc = (address: string) =>
-    address.startsWith('/v1/') ? (root.store.assetUrl?.(address) ?? address) : address;
+    address.startsWith('/v1/') ? (root.store.remote?.assetUrl(address) ?? address) : address;
   return {
     root,
     clock,
@@ -95,12 +95,11 @@ export function createAppContext(
     imageSrc,
     setSettings: (patch) => root.setSettings(patch),
     get images() {
-      const upload = root.store.uploadImage;
-      if (!upload || !featureOn(root.site?.features, 'uploads')) return undefined;
-      const target = root.store.assetUrl ? SERVER_TARGET : LOCAL_TARGET;
+      const images = root.store.images;
+      if (!images || !featureOn(root.site?.features, 'uploads')) return undefined;
+      const target = root.store.remote ? SERVER_TARGET : LOCAL_TARGET;
       return {
-        upload: async (picture: Blob) =>
-          upload.call(root.store, await shrinkPicture(picture, target)),
+        upload: async (picture: Blob) => images.upload(await shrinkPicture(picture, target)),
         src: imageSrc,
       };
     },

@@ -41,16 +41,16 @@ describe('BrowserStore keeps its parsed blob', () => {
     const patch = { labels: ['work'] };
     await store.updateTask(task.id, patch);
     patch.labels.push('patched');
-    (await store.getTask(task.id)).labels.push('got');
-    (await store.search('shop'))[0]!.labels.push('found');
+    (await store.lookup.task(task.id)).labels.push('got');
+    (await store.search.tasks('shop'))[0]!.labels.push('found');
 
     expect(await store.listTasks()).toMatchObject([{ title: 'Shop', labels: ['work'] }]);
 
     const settings = { labelColors: { work: '#111111' } };
-    await store.saveSettings(settings);
+    await store.settings.save(settings);
     settings.labelColors.work = '#222222';
-    const got = await store.getSettings();
+    const got = await store.settings.load();
     (got.labelColors as Record<string, string>).work = '#333333';
-    expect((await store.getSettings()).labelColors).toEqual({ work: '#111111' });
+    expect((await store.settings.load()).labelColors).toEqual({ work: '#111111' });
   });
 });

@@ -8,7 +8,7 @@ import { todayKey } from './model/dates';
 import { completeRepeat, shiftReminder } from './model/repeat';
 import { LocalGoals } from './local-goals';
 import { LocalNotes } from './local-notes';
-import { readPictureAsDataUrl } from './picture';
+import { INLINE_IMAGES } from './picture';
 import {
   definedOnly,
   inboxProject,
@@ -24,7 +24,14 @@ import {
 } from './records';
 import type { Settings } from './settings';
 import { isObject, pageStorage, readText, writeText } from './storage';
-import { LOCAL_CAPABILITIES, type ClientStore } from './store';
+import {
+  LOCAL_CAPABILITIES,
+  type ClientStore,
+  type SectionStore,
+  type SettingsStore,
+  type TaskLookup,
+  type TaskSearch,
+} from './store';
 
 interface Blob_ {
   tasks: Task[];
@@ -53,8 +60,9 @@ const taskCopy = (task: Task): Task => ({ ...task, labels: [...(task.labels ?? [
 
 export class BrowserStore implements ClientStore {
   readonly capabilities = LOCAL_CAPABILITIES;
-  private readonly goals: LocalGoals;
-  private readonly notes: LocalNotes;
+  readonly goals: LocalGoals;
+  readonly notes: LocalNotes;
+  readonly images = INLINE_IMAGES;
 
   constructor(
     private readonly key: string,
@@ -93,11 +101,13 @@ export class BrowserStore implements ClientStore {
     return this.read().tasks.map(taskCopy);
   }
 
-  async getTask(id: string): Promise<Task> {
-    const task = this.read().tasks.find((t) => t.id === id);
-    if (!task) throw new Error('Task not found');
-    return taskCopy(task);
-  }
+  readonly lookup: TaskLookup = {
+    task: async (id) => {
+      const task = this.read().tasks.find((t) => t.id === id);
+      if (!task) throw new Error('Task not found');
+      return taskCopy(task);
+    },
+  };
 
   async listProjects(): Promise<Project[]> {
     return copies(this.read().projects.filter((p) => !p.archived));
@@ -222,57 +232,42 @@ export class BrowserStore implements ClientStore {
     this.write(blob);
   }
 
-  async listSections(): Promise<Section[]> {
-    return copies(this.read().sections ?? []);
-  }
+  readonly sections: SectionStore = {
+    list: async () => copies(this.read().sections ?? []),
+    add: async (projectId, name) => {
+      const blob = this.read();
+      const sections = blob.sections ?? [];
+      const section: Section = { id: newId(), projectId, name, position: sections.length + 1 };
+      blob.sections = [...sections, section];
+      this.write(blob);
+      return { ...section };
+    },
+    delete: async (id) => {
+      const blob = this.read();
+      blob.sections = (blob.sections ?? []).filter((s) => s.id !== id);
+      blob.tasks = blob.tasks.map((task) =>
+        task.sectionId === id ? { ...task, sectionId: null } : task,
+      );
+      this.write(blob);
+    },
+  };
 
-  async addSection(projectId: string, name: string): Promise<Section> {
-    const blob = this.read();
-    const sections = blob.sections ?? [];
-    const section: Section = { id: newId(), projectId, name, position: sections.length + 1 };
-    blob.sections = [...sections, section];
-    this.write(blob);
-    return { ...section };
-  }
+  readonly search: TaskSearch = {
+    tasks: async (query) => {
+      const needle = query.toLowerCase();
+      return this.read()
+        .tasks.filter((t) => `${t.title} ${t.description ?? ''}`.toLowerCase().includes(needle))
+        .map(taskCopy);
+    },
+  };
 
-  async deleteSection(id: string): Promise<void> {
-    const blob = this.read();
-    blob.sections = (blob.sections ?? []).filter((s) => s.id !== id);
-    blob.tasks = blob.tasks.map((task) =>
-      task.sectionId === id ? { ...task, sectionId: null } : task,
-    );
-    this.write(blob);
-  }
-
-  async search(query: string): Promise<Task[]> {
-    const needle = query.toLowerCase();
-    return this.read()
-      .tasks.filter((t) => `${t.title} ${t.description ?? ''}`.toLowerCase().includes(needle))
-      .map(taskCopy);
-  }
-
-  async getSettings(): Promise<Settings> {
-    return own(this.read().settings ?? {});
-  }
-
-  async saveSettings(settings: Settings): Promise<Settings> {
-    const blob = this.read();
-    blob.settings = own(settings);
-    this.write(blob);
-    return { ...settings };
-  }
-
-  listGoals = () => this.goals.listGoals();
-  addGoal: LocalGoals['addGoal'] = (input) => this.goals.addGoal(input);
-  updateGoal: LocalGoals['updateGoal'] = (id, patch) => this.goals.updateGoal(id, patch);
-  deleteGoal: LocalGoals['deleteGoal'] = (id) => this.goals.deleteGoal(id);
-  setGoalCheck: LocalGoals['setGoalCheck'] = (goalId, day, count) =>
-    this.goals.setGoalCheck(goalId, day, count);
-
-  listNotes = () => this.notes.listNotes();
-  addNote: LocalNotes['addNote'] = (input) => this.notes.addNote(input);
-  updateNote: LocalNotes['updateNote'] = (id, patch) => this.notes.updateNote(id, patch);
-  deleteNote: LocalNotes['deleteNote'] = (id) => this.notes.deleteNote(id);
-
-  uploadImage = (picture: Blob) => readPictureAsDataUrl(picture);
+  readonly settings: SettingsStore = {
+    load: async () => own(this.read().settings ?? {}),
+    save: async (settings) => {
+      const blob = this.read();
+      blob.settings = own(settings);
+      this.write(blob);
+      return { ...settings };
+    },
+  };
 }

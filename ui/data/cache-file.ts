@@ -1,5 +1,5 @@
 // The account cache's persistence: a cache file through the host, else local storage.
-import { invokeHost, type DesktopHost } from './host';
+import type { Host } from './host';
 import { cacheKey, pageStorage, readText, writeText } from './storage';
 
 export interface CacheFile {
@@ -15,17 +15,17 @@ export function cacheName(userId: string): string {
 
 export function cacheFile(
   name: string,
-  host: DesktopHost | undefined,
+  host: Host | undefined,
   storage: Storage | undefined = pageStorage(),
 ): CacheFile {
   if (host) {
     return {
       load: async () => {
-        const text = await invokeHost<unknown>(host, 'read_cache', { name });
+        const text = await host.invoke('read_cache', { name });
         return typeof text === 'string' ? text : null;
       },
       save: async (data) => {
-        await invokeHost(host, 'write_cache', { name, data });
+        await host.invoke('write_cache', { name, data });
       },
     };
   }

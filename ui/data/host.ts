@@ -1,6 +1,9 @@
 // The desktop host announces itself with one frozen global marker object. Its
 // presence is the only sign that the interface runs inside the desktop window.
+// Everything here reaches it through the typed bridge, never through the marker.
+import type { HostArgs, HostCommand, HostEvent, HostEvents, HostResult } from './host-commands';
 
+/** The marker object as the host injects it: JSON in, JSON out, nothing checked. */
 export interface DesktopHost {
   invoke(cmd: string, args: object): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): () => void;
@@ -12,23 +15,42 @@ declare global {
   }
 }
 
-export function desktopHost(): DesktopHost | undefined {
-  if (typeof window === 'undefined') return undefined;
-  const host = window.__VANTLE_HOST__;
-  return host && typeof host.invoke === 'function' ? host : undefined;
+/** A command's arguments: optional for the commands that take none. */
+type ArgsParam<K extends HostCommand> =
+  Record<string, never> extends HostArgs<K> ? [args?: HostArgs<K>] : [args: HostArgs<K>];
+
+/** The host with its command and event names and shapes known to the compiler. */
+export interface Host {
+  /**
+   * Calls a host command. A rejection becomes an Error whose message is the host's
+   * text unchanged.
+   */
+  invoke<K extends HostCommand>(cmd: K, ...args: ArgsParam<K>): Promise<HostResult<K>>;
+  /** Subscribes to a host event; the returned function unsubscribes. */
+  listen<K extends HostEvent>(event: K, handler: (payload: HostEvents[K]) => void): () => void;
 }
 
-/**
- * Calls a host command and turns any rejection into an Error whose message is the
- * host's text unchanged.
- */
-export async function invokeHost<T>(host: DesktopHost, cmd: string, args: object = {}): Promise<T> {
-  try {
-    return (await host.invoke(cmd, args)) as T;
-  } catch (err) {
-    if (err instanceof Error) throw err;
-    throw new Error(typeof err === 'string' ? err : String(err));
-  }
+/** The typed bridge over a marker object. */
+export function hostBridge(raw: DesktopHost): Host {
+  return {
+    async invoke<K extends HostCommand>(cmd: K, ...[args]: ArgsParam<K>) {
+      try {
+        // The host's reply is trusted to have the shape its command declares.
+        return (await raw.invoke(cmd, args ?? {})) as HostResult<K>;
+      } catch (err) {
+        if (err instanceof Error) throw err;
+        throw new Error(typeof err === 'string' ? err : String(err));
+      }
+    },
+    listen: (event, handler) => raw.listen(event, handler as (payload: unknown) => void),
+  };
+}
+
+/** The desktop host's bridge, or undefined in a plain browser. */
+export function desktopHost(): Host | undefined {
+  if (typeof window === 'undefined') return undefined;
+  const raw = window.__VANTLE_HOST__;
+  return raw && typeof raw.invoke === 'function' ? hostBridge(raw) : undefined;
 }
 
 export interface WindowControls {
@@ -40,9 +62,11 @@ export interface WindowControls {
 }
 
 /** Window frame calls; without the host they do nothing. */
-export function windowControls(host: DesktopHost | undefined): WindowControls {
-  const call = (cmd: string) => () => {
-    if (host) void invokeHost(host, cmd).catch(() => undefined);
+type FrameCommand = Extract<HostCommand, `window_${string}`>;
+
+export function windowControls(host: Host | undefined): WindowControls {
+  const call = (cmd: FrameCommand) => () => {
+    if (host) void host.invoke(cmd).catch(() => undefined);
   };
   return {
     minimize: call('window_minimize'),
@@ -59,23 +83,27 @@ export interface Autostart {
   isEnabled(): Promise<boolean>;
 }
 
-export function autostart(host: DesktopHost): Autostart {
+export function autostart(host: Host): Autostart {
   return {
-    enable: () => invokeHost<void>(host, 'autostart_enable'),
-    disable: () => invokeHost<void>(host, 'autostart_disable'),
-    isEnabled: async () => (await invokeHost<boolean>(host, 'autostart_is_enabled')) === true,
+    enable: async () => {
+      await host.invoke('autostart_enable');
+    },
+    disable: async () => {
+      await host.invoke('autostart_disable');
+    },
+    isEnabled: async () => (await host.invoke('autostart_is_enabled')) === true,
   };
 }
 
 /** Subscribes to the host's "quick-add" event; without the host nothing ever fires. */
-export function onQuickAdd(host: DesktopHost | undefined, handler: () => void): () => void {
+export function onQuickAdd(host: Host | undefined, handler: () => void): () => void {
   if (!host) return () => undefined;
   return host.listen('quick-add', () => handler());
 }
 
 /** Opens an address in the system's default program (desktop) or a new tab (browser). */
-export function openExternal(host: DesktopHost | undefined, url: string): void {
-  if (host) void invokeHost(host, 'open_url', { url }).catch(() => undefined);
+export function openExternal(host: Host | undefined, url: string): void {
+  if (host) void host.invoke('open_url', { url }).catch(() => undefined);
   else window.open(url, '_blank', 'noopener');
 }
 
@@ -85,7 +113,7 @@ export function openExternal(host: DesktopHost | undefined, url: string): void {
  * Links within the page, downloads and clicks something else already handled are
  * left alone. Returns the function that stops the routing.
  */
-export function routeExternalLinks(host: DesktopHost, doc: Document = document): () => void {
+export function routeExternalLinks(host: Host, doc: Document = document): () => void {
   const onClick = (event: MouseEvent) => {
     if (event.defaultPrevented || !(event.target instanceof Element)) return;
     const link = event.target.closest('a[href]');

@@ -12,11 +12,12 @@ import {
   type NewGoal,
 } from './records';
 import { isObject, pageStorage, readJson, writeJson } from './storage';
+import type { GoalStore } from './store';
 
 const isGoalBook = (v: unknown): v is GoalBook =>
   isObject(v) && Array.isArray(v['goals']) && Array.isArray(v['checks']);
 
-export class LocalGoals {
+export class LocalGoals implements GoalStore {
   constructor(
     private readonly key: string,
     private readonly storage: Storage | undefined = pageStorage(),
@@ -31,11 +32,11 @@ export class LocalGoals {
     writeJson(this.key, book, this.storage);
   }
 
-  async listGoals(): Promise<GoalBook> {
+  async list(): Promise<GoalBook> {
     return this.read();
   }
 
-  async addGoal(input: NewGoal): Promise<DailyGoal> {
+  async add(input: NewGoal): Promise<DailyGoal> {
     const book = this.read();
     const goal = makeGoal(input, newId(), nowInstant(), book.goals);
     book.goals.push(goal);
@@ -43,7 +44,7 @@ export class LocalGoals {
     return { ...goal };
   }
 
-  async updateGoal(id: string, patch: GoalPatch): Promise<DailyGoal> {
+  async update(id: string, patch: GoalPatch): Promise<DailyGoal> {
     const book = this.read();
     const index = book.goals.findIndex((g) => g.id === id);
     const current = book.goals[index];
@@ -54,7 +55,7 @@ export class LocalGoals {
     return { ...goal };
   }
 
-  async deleteGoal(id: string): Promise<void> {
+  async delete(id: string): Promise<void> {
     const book = this.read();
     this.write({
       goals: book.goals.filter((g) => g.id !== id),
@@ -62,7 +63,7 @@ export class LocalGoals {
     });
   }
 
-  async setGoalCheck(goalId: string, day: string, count: number): Promise<void> {
+  async setCheck(goalId: string, day: string, count: number): Promise<void> {
     const book = this.read();
     const checks: GoalCheck[] = book.checks.filter((c) => !(c.goalId === goalId && c.day === day));
     if (count > 0) checks.push({ goalId, day, count });

@@ -10,13 +10,14 @@ import {
   type NotePatch,
 } from './records';
 import { pageStorage, readJson, writeJson } from './storage';
+import type { NoteStore } from './store';
 
 export const NOTES_FULL =
   'This device is out of space for notes. Remove some pictures or sign in to keep them online.';
 
 const isNoteArray = (v: unknown): v is Note[] => Array.isArray(v);
 
-export class LocalNotes {
+export class LocalNotes implements NoteStore {
   constructor(
     private readonly key: string,
     private readonly storage: Storage | undefined = pageStorage(),
@@ -30,11 +31,11 @@ export class LocalNotes {
     if (!writeJson(this.key, notes, this.storage)) throw new Error(NOTES_FULL);
   }
 
-  async listNotes(): Promise<Note[]> {
+  async list(): Promise<Note[]> {
     return this.read();
   }
 
-  async addNote(input: NewNote): Promise<Note> {
+  async add(input: NewNote): Promise<Note> {
     const notes = this.read();
     const note = makeNote(input, newId(), nowInstant(), notes);
     notes.push(note);
@@ -42,7 +43,7 @@ export class LocalNotes {
     return { ...note };
   }
 
-  async updateNote(id: string, patch: NotePatch): Promise<Note> {
+  async update(id: string, patch: NotePatch): Promise<Note> {
     const notes = this.read();
     const index = notes.findIndex((n) => n.id === id);
     const current = notes[index];
@@ -54,7 +55,7 @@ export class LocalNotes {
   }
 
   /** Removes the note and the notes that belong to it (a list takes its items). */
-  async deleteNote(id: string): Promise<void> {
+  async delete(id: string): Promise<void> {
     this.write(this.read().filter((n) => n.id !== id && n.parentId !== id));
   }
 }

@@ -7,7 +7,7 @@ import { join, resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { addDays, todayKey } from './model/dates';
 import { BrowserStore } from './browser-store';
-import type { DesktopHost } from './host';
+import { hostBridge, type DesktopHost } from './host';
 import { NativeStore } from './native-store';
 import type { ClientStore } from './store';
 
@@ -52,7 +52,7 @@ if (vantleCmd) {
     name: 'NativeStore (vantle-cmd)',
     make: () => {
       dir = mkdtempSync(join(tmpdir(), 'vantle-ui-'));
-      return new NativeStore(cmdHost(vantleCmd, dir));
+      return new NativeStore(hostBridge(cmdHost(vantleCmd, dir)));
     },
     cleanup: () => rmSync(dir, { recursive: true, force: true }),
   });
@@ -153,7 +153,7 @@ describe.each(backends)('$name', (backend) => {
 
   it('lists archived projects apart and deletes a project with its tasks and sections', async () => {
     const project = await store.addProject('Garden', '#00aa00');
-    await store.addSection!(project.id, 'Spring');
+    await store.sections!.add(project.id, 'Spring');
     await store.addTask({ title: 'Plant', projectId: project.id });
     const old = await store.addProject('Old', '#777777');
     await store.updateProject(old.id, { archived: true });
@@ -162,19 +162,19 @@ describe.each(backends)('$name', (backend) => {
 
     await store.deleteProject(project.id);
     expect(await store.listTasks()).toEqual([]);
-    expect(await store.listSections!()).toEqual([]);
+    expect(await store.sections!.list()).toEqual([]);
   });
 
   it('deleting a section leaves its tasks in the project without a section', async () => {
     const project = await store.addProject('Trip', '#0000ff');
-    const section = await store.addSection!(project.id, 'Packing');
+    const section = await store.sections!.add(project.id, 'Packing');
     const task = await store.addTask({
       title: 'Passport',
       projectId: project.id,
       sectionId: section.id,
     });
     expect(task.sectionId).toBe(section.id);
-    await store.deleteSection!(section.id);
+    await store.sections!.delete(section.id);
     const [after] = await store.listTasks();
     expect(after).toMatchObject({ projectId: project.id, sectionId: null });
   });
@@ -183,8 +183,8 @@ describe.each(backends)('$name', (backend) => {
     await store.addTask({ title: 'Call the BANK' });
     await store.addTask({ title: 'Groceries', description: 'milk, bread' });
     await store.addTask({ title: 'Gym' });
-    expect((await store.search!('bank')).map((t) => t.title)).toEqual(['Call the BANK']);
-    expect((await store.search!('Bread')).map((t) => t.title)).toEqual(['Groceries']);
+    expect((await store.search!.tasks('bank')).map((t) => t.title)).toEqual(['Call the BANK']);
+    expect((await store.search!.tasks('Bread')).map((t) => t.title)).toEqual(['Groceries']);
   });
 
   it('completing a repeating task adds exactly one next task, again after reopening', async () => {
@@ -233,8 +233,8 @@ describe('BrowserStore only', () => {
   it('gets one task by id and says when there is none', async () => {
     const store = new BrowserStore('vantle-test');
     const task = await store.addTask({ title: 'Read' });
-    expect(await store.getTask(task.id)).toEqual(task);
-    await expect(store.getTask('missing')).rejects.toThrow('Task not found');
+    expect(await store.lookup.task(task.id)).toEqual(task);
+    await expect(store.lookup.task('missing')).rejects.toThrow('Task not found');
   });
 
   it('returns copies, so changing a result changes nothing stored', async () => {
@@ -258,12 +258,12 @@ describe('BrowserStore only', () => {
     const store = new BrowserStore('vantle-test');
     const a = await store.addProject('A', '#111111');
     const b = await store.addProject('B', '#222222');
-    expect((await store.addSection(a.id, 'One')).position).toBe(1);
-    expect((await store.addSection(b.id, 'Two')).position).toBe(2);
+    expect((await store.sections.add(a.id, 'One')).position).toBe(1);
+    expect((await store.sections.add(b.id, 'Two')).position).toBe(2);
 
-    expect(await store.getSettings()).toEqual({});
-    await store.saveSettings({ theme: 'light' });
-    expect(await new BrowserStore('vantle-test').getSettings()).toEqual({ theme: 'light' });
+    expect(await store.settings.load()).toEqual({});
+    await store.settings.save({ theme: 'light' });
+    expect(await new BrowserStore('vantle-test').settings.load()).toEqual({ theme: 'light' });
   });
 
   it('refuses a sub-task whose parent does not exist instead of hiding it', async () => {
@@ -322,7 +322,7 @@ describe('NativeStore', () => {
       },
       listen: () => () => undefined,
     };
-    const store = new NativeStore(host);
+    const store = new NativeStore(hostBridge(host));
     const input = { title: 'x', labels: ['a'], extra: 1 };
     expect(await store.addTask(input)).toEqual({ echoed: 'add_task' });
     await store.listTasks();
@@ -333,10 +333,10 @@ describe('NativeStore', () => {
     await store.addProject('P', '#fff000');
     await store.updateProject('p1', { icon: null });
     await store.deleteProject('p1');
-    await store.listSections();
-    await store.addSection('p1', 'S');
-    await store.deleteSection('s1');
-    await store.search('milk');
+    await store.sections.list();
+    await store.sections.add('p1', 'S');
+    await store.sections.delete('s1');
+    await store.search.tasks('milk');
     expect(calls).toEqual([
       ['add_task', { input }],
       ['list_tasks', {}],
@@ -352,7 +352,7 @@ describe('NativeStore', () => {
       ['delete_section', { id: 's1' }],
       ['search_tasks', { query: 'milk' }],
     ]);
-    expect('getTask' in store || 'getSettings' in store || 'saveSettings' in store).toBe(false);
+    expect('lookup' in store || 'settings' in store).toBe(false);
   });
 
   it("rejects with the host's message unchanged, whether it is an Error or a string", async () => {
@@ -362,15 +362,17 @@ describe('NativeStore', () => {
         listen: () => () => undefined,
       };
       const message = failure instanceof Error ? failure.message : failure;
-      await expect(new NativeStore(host).addTask({ title: ' ' })).rejects.toThrow(message);
+      await expect(new NativeStore(hostBridge(host)).addTask({ title: ' ' })).rejects.toThrow(
+        message,
+      );
     }
   });
 
   it('keeps goals and notes in their own local-storage keys', async () => {
     const host: DesktopHost = { invoke: async () => null, listen: () => () => undefined };
-    const store = new NativeStore(host);
-    await store.addGoal({ title: 'Read' });
-    await store.addNote({ kind: 'note', title: 'Idea' });
+    const store = new NativeStore(hostBridge(host));
+    await store.goals.add({ title: 'Read' });
+    await store.notes.add({ kind: 'note', title: 'Idea' });
     expect(JSON.parse(localStorage.getItem('vantle-goals')!).goals).toHaveLength(1);
     expect(JSON.parse(localStorage.getItem('vantle-notes')!)).toHaveLength(1);
   });

@@ -1,3 +1,5 @@
+import type { ImageStore } from './store';
+
 /** Reads a picture whole into an inline data address of its own type. */
 export function readPictureAsDataUrl(picture: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
@@ -12,3 +14,6 @@ export function readPictureAsDataUrl(picture: Blob): Promise<string> {
     }
   });
 }
+
+/** Pictures of the local back ends: kept inline in the Markdown that shows them. */
+export const INLINE_IMAGES: ImageStore = Object.freeze({ upload: readPictureAsDataUrl });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { cacheFile, cacheName } from './cache-file';
-import type { DesktopHost } from './host';
+import { hostBridge, type DesktopHost } from './host';
 import { LocalGoals } from './local-goals';
 import { LocalNotes, NOTES_FULL } from './local-notes';
 import { local } from './storage';
@@ -27,49 +27,49 @@ describe('tolerant local-storage reads', () => {
   it('reads goals and notes as empty when their keys hold junk', async () => {
     localStorage.setItem('vantle-goals', '{"goals":"x"}');
     localStorage.setItem('vantle-notes', '{}');
-    expect(await new LocalGoals('vantle-goals').listGoals()).toEqual({ goals: [], checks: [] });
-    expect(await new LocalNotes('vantle-notes').listNotes()).toEqual([]);
+    expect(await new LocalGoals('vantle-goals').list()).toEqual({ goals: [], checks: [] });
+    expect(await new LocalNotes('vantle-notes').list()).toEqual([]);
   });
 });
 
 describe('LocalGoals', () => {
   it('builds goals with defaults, keeps targets valid and replaces day checks', async () => {
     const goals = new LocalGoals('vantle-goals');
-    const read = await goals.addGoal({ title: '  Read  ', target: 9 });
+    const read = await goals.add({ title: '  Read  ', target: 9 });
     expect(read).toMatchObject({ title: 'Read', kind: 'check', target: 1, days: 127, position: 1 });
-    const run = await goals.addGoal({ title: 'Run', kind: 'count', target: 0 });
+    const run = await goals.add({ title: 'Run', kind: 'count', target: 0 });
     expect(run).toMatchObject({ target: 1, position: 2 });
-    expect(await goals.updateGoal(run.id, { target: 5, title: ' Run far ' })).toMatchObject({
+    expect(await goals.update(run.id, { target: 5, title: ' Run far ' })).toMatchObject({
       target: 5,
       title: 'Run far',
     });
-    expect((await goals.updateGoal(run.id, { kind: 'check' })).target).toBe(1);
-    await expect(goals.updateGoal('nope', {})).rejects.toThrow('Goal not found');
+    expect((await goals.update(run.id, { kind: 'check' })).target).toBe(1);
+    await expect(goals.update('nope', {})).rejects.toThrow('Goal not found');
 
-    await goals.setGoalCheck(read.id, '2030-01-01', 1);
-    await goals.setGoalCheck(read.id, '2030-01-01', 3);
-    await goals.setGoalCheck(run.id, '2030-01-01', 2);
-    expect((await goals.listGoals()).checks).toEqual([
+    await goals.setCheck(read.id, '2030-01-01', 1);
+    await goals.setCheck(read.id, '2030-01-01', 3);
+    await goals.setCheck(run.id, '2030-01-01', 2);
+    expect((await goals.list()).checks).toEqual([
       { goalId: read.id, day: '2030-01-01', count: 3 },
       { goalId: run.id, day: '2030-01-01', count: 2 },
     ]);
-    await goals.setGoalCheck(run.id, '2030-01-01', 0);
-    await goals.deleteGoal(read.id);
-    expect(await goals.listGoals()).toMatchObject({ goals: [{ id: run.id }], checks: [] });
+    await goals.setCheck(run.id, '2030-01-01', 0);
+    await goals.delete(read.id);
+    expect(await goals.list()).toMatchObject({ goals: [{ id: run.id }], checks: [] });
   });
 });
 
 describe('LocalNotes', () => {
   it('numbers positions per kind and deletes a list with its items', async () => {
     const notes = new LocalNotes('vantle-notes');
-    const list = await notes.addNote({ kind: 'list', title: 'Books', parentId: 'ignored' });
+    const list = await notes.add({ kind: 'list', title: 'Books', parentId: 'ignored' });
     expect(list).toMatchObject({ parentId: null, position: 1, body: '', pinned: false });
-    const item = await notes.addNote({ kind: 'item', title: 'Dune', parentId: list.id });
+    const item = await notes.add({ kind: 'item', title: 'Dune', parentId: list.id });
     expect(item).toMatchObject({ parentId: list.id, position: 1 });
-    expect((await notes.addNote({ kind: 'list', title: 'Films' })).position).toBe(2);
-    await expect(notes.updateNote('nope', {})).rejects.toThrow('Note not found');
-    await notes.deleteNote(list.id);
-    expect((await notes.listNotes()).map((n) => n.title)).toEqual(['Films']);
+    expect((await notes.add({ kind: 'list', title: 'Films' })).position).toBe(2);
+    await expect(notes.update('nope', {})).rejects.toThrow('Note not found');
+    await notes.delete(list.id);
+    expect((await notes.list()).map((n) => n.title)).toEqual(['Films']);
   });
 
   it('reports a full storage instead of losing the note', async () => {
@@ -80,13 +80,11 @@ describe('LocalNotes', () => {
       },
       removeItem: () => undefined,
     } as unknown as Storage;
-    await expect(new LocalNotes('vantle-notes', full).addNote({ kind: 'note' })).rejects.toThrow(
+    await expect(new LocalNotes('vantle-notes', full).add({ kind: 'note' })).rejects.toThrow(
       NOTES_FULL,
     );
     // Goals ignore a failed write, as every other local value does.
-    await expect(
-      new LocalGoals('vantle-goals', full).addGoal({ title: 'x' }),
-    ).resolves.toBeTruthy();
+    await expect(new LocalGoals('vantle-goals', full).add({ title: 'x' })).resolves.toBeTruthy();
   });
 });
 
@@ -125,7 +123,7 @@ describe('CacheFile', () => {
       },
       listen: () => () => undefined,
     };
-    const file = cacheFile('account-u1', host);
+    const file = cacheFile('account-u1', hostBridge(host));
     expect(await file.load()).toBeNull();
     await file.save('{"v":1}');
     expect(await file.load()).toBe('{"v":1}');

@@ -17,22 +17,22 @@ import type {
 } from './records';
 import type { Settings } from './settings';
 
+/**
+ * How a back end's task operations behave; these have no members of their own to be
+ * present or absent. The site can switch comments off on top (see LiveState).
+ */
 export interface Capabilities {
   subtasks: boolean;
-  sections: boolean;
   recurrence: boolean;
-  teams: boolean;
-  comments: boolean;
   reminders: boolean;
+  comments: boolean;
 }
 
 export const LOCAL_CAPABILITIES: Readonly<Capabilities> = Object.freeze({
   subtasks: true,
-  sections: true,
   recurrence: true,
-  teams: false,
-  comments: false,
   reminders: true,
+  comments: false,
 });
 
 /** A live server event (delivered by the server back ends through `subscribe`). */
@@ -45,15 +45,100 @@ export interface StoreEvent {
   [key: string]: unknown;
 }
 
-/**
- * Operations every back end has, plus optional ones. A view must test an optional
- * member for presence before offering the feature that needs it.
- */
+// Each optional subject below is present or absent as a whole: a view offers the
+// feature when the subject is there and calls its operations on that object.
+
+/** Sections inside projects. */
+export interface SectionStore {
+  /** Every section of every project. */
+  list(): Promise<Section[]>;
+  add(projectId: string, name: string): Promise<Section>;
+  /** The section's tasks stay in the project without a section. */
+  delete(id: string): Promise<void>;
+}
+
+/** Search by the back end; without it the loaded titles are searched. */
+export interface TaskSearch {
+  tasks(query: string): Promise<Task[]>;
+}
+
+/** One task by id, for tasks that are not among the loaded ones. */
+export interface TaskLookup {
+  /** Rejects when there is no such task. */
+  task(id: string): Promise<Task>;
+}
+
+/** Settings kept by the back end; without it they live only in local storage. */
+export interface SettingsStore {
+  /** An empty object when none were saved. */
+  load(): Promise<Settings>;
+  save(settings: Settings): Promise<Settings>;
+}
+
+export interface GoalStore {
+  list(): Promise<GoalBook>;
+  add(input: NewGoal): Promise<DailyGoal>;
+  update(id: string, patch: GoalPatch): Promise<DailyGoal>;
+  delete(id: string): Promise<void>;
+  /** A count of 0 or less removes the day's check. */
+  setCheck(goalId: string, day: string, count: number): Promise<void>;
+}
+
+/** Notes of every kind: notes, dreams, affirmations, gratitude, lists and their items. */
+export interface NoteStore {
+  list(): Promise<Note[]>;
+  add(input: NewNote): Promise<Note>;
+  update(id: string, patch: NotePatch): Promise<Note>;
+  /** Removes the note and the notes that belong to it. */
+  delete(id: string): Promise<void>;
+}
+
+export interface ImageStore {
+  /** The address to put in Markdown: inline data locally, a server path otherwise. */
+  upload(picture: Blob): Promise<string>;
+}
+
+// Server back ends only. Their result shapes are fixed by the server client and the
+// synchronised store, which fill in these subjects.
+
+/** The link to a server: this run's identity, its picture addresses and live events. */
+export interface RemoteLink {
+  instanceId(): string;
+  /** A server path made absolute on the current server. */
+  assetUrl(path: string): string | undefined;
+  subscribe(onEvent: (event: StoreEvent) => void, onLive?: (up: boolean) => void): () => void;
+}
+
+/** The signed-in user's profile. */
+export interface AccountStore {
+  updateProfile(name: string): Promise<unknown>;
+  avatar(): Promise<string | null>;
+  setAvatar(picture: Blob): Promise<unknown>;
+  removeAvatar(): Promise<unknown>;
+}
+
+export interface NotificationStore {
+  list(): Promise<unknown>;
+}
+
+export interface TeamStore {
+  board(projectId: string): Promise<unknown>;
+}
+
+export interface CalendarFeedStore {
+  feed(): Promise<{ url: string | null }>;
+}
+
+export interface StatsSource {
+  /** Statistics over the last days; without it the app counts the loaded tasks. */
+  summary(days: number): Promise<unknown>;
+}
+
+/** Operations every back end has, then the subjects a back end may offer. */
 export interface ClientStore {
   readonly capabilities: Capabilities;
 
   listTasks(): Promise<Task[]>;
-  getTask?(id: string): Promise<Task>;
   listProjects(): Promise<Project[]>;
   listArchivedProjects(): Promise<Project[]>;
   addTask(input: NewTask): Promise<Task>;
@@ -62,62 +147,23 @@ export interface ClientStore {
   addProject(name: string, color: string): Promise<Project>;
   updateProject(id: string, patch: ProjectPatch): Promise<Project>;
   deleteProject(id: string): Promise<void>;
-  listSections?(): Promise<Section[]>;
-  addSection?(projectId: string, name: string): Promise<Section>;
-  deleteSection?(id: string): Promise<void>;
-  search?(query: string): Promise<Task[]>;
 
-  getSettings?(): Promise<Settings>;
-  saveSettings?(settings: Settings): Promise<Settings>;
+  readonly sections?: SectionStore;
+  readonly search?: TaskSearch;
+  readonly lookup?: TaskLookup;
+  readonly settings?: SettingsStore;
+  readonly goals?: GoalStore;
+  readonly notes?: NoteStore;
+  readonly images?: ImageStore;
 
-  listGoals?(): Promise<GoalBook>;
-  addGoal?(input: NewGoal): Promise<DailyGoal>;
-  updateGoal?(id: string, patch: GoalPatch): Promise<DailyGoal>;
-  deleteGoal?(id: string): Promise<void>;
-  setGoalCheck?(goalId: string, day: string, count: number): Promise<void>;
-
-  listNotes?(): Promise<Note[]>;
-  addNote?(input: NewNote): Promise<Note>;
-  updateNote?(id: string, patch: NotePatch): Promise<Note>;
-  deleteNote?(id: string): Promise<void>;
-
-  uploadImage?(picture: Blob): Promise<string>;
-
-  // Server back ends only. Their shapes are fixed by the server client and the
-  // synchronised store, which fill in these members.
-  stats?(days: number): Promise<unknown>;
-  updateProfile?(name: string): Promise<unknown>;
-  myAvatar?(): Promise<string | null>;
-  setAvatar?(picture: Blob): Promise<unknown>;
-  removeAvatar?(): Promise<unknown>;
-  assetUrl?(path: string): string | undefined;
-  instanceId?(): string;
-  subscribe?(onEvent: (event: StoreEvent) => void, onLive?: (up: boolean) => void): () => void;
-  notifications?(): Promise<unknown>;
-  board?(projectId: string): Promise<unknown>;
-  calendarFeed?(): Promise<{ url: string | null }>;
-}
-
-/** A back end with a notification list is a server back end. */
-export function isServerStore(store: ClientStore): boolean {
-  return typeof store.notifications === 'function';
-}
-
-/** A back end with boards is a team back end unless the site switched teams off. */
-export function isTeamStore(store: ClientStore, features: SiteFeatures | undefined): boolean {
-  return typeof store.board === 'function' && features?.['teams'] !== false;
-}
-
-export function supportsNotes(store: ClientStore): boolean {
-  return typeof store.listNotes === 'function';
-}
-
-export function supportsGoals(store: ClientStore): boolean {
-  return typeof store.listGoals === 'function';
-}
-
-export function syncsSettings(store: ClientStore): boolean {
-  return typeof store.saveSettings === 'function';
+  readonly remote?: RemoteLink;
+  readonly account?: AccountStore;
+  /** Present on server back ends: the notification list, live events and push. */
+  readonly notifications?: NotificationStore;
+  /** Boards, workspaces and the team parts of the task editor (unless the site says no). */
+  readonly teams?: TeamStore;
+  readonly calendar?: CalendarFeedStore;
+  readonly stats?: StatsSource;
 }
 
 /** Feature switches of the site; a feature is on unless its value is false. */

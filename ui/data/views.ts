@@ -1,6 +1,6 @@
 // View ids and the site features and user switches that can turn a view off.
 import type { Settings } from './settings';
-import { featureOn, supportsNotes, type ClientStore, type SiteFeatures } from './store';
+import { featureOn, type ClientStore, type SiteFeatures } from './store';
 
 /** Views this build can show. Navigation adds the rest as they land. */
 export const KNOWN_VIEWS: readonly string[] = [
@@ -41,12 +41,12 @@ export function viewAllowed(
 ): boolean {
   const feature = VIEW_FEATURE[view];
   if (feature && !featureOn(features, feature)) return false;
-  if (view === 'boards' || view === 'workspace') return typeof store.board === 'function';
-  if (view === 'notes') return supportsNotes(store) && settings.notes === true;
-  if (view === 'lists') return supportsNotes(store) && settings.lists === true;
+  if (view === 'boards' || view === 'workspace') return !!store.teams;
+  if (view === 'notes') return !!store.notes && settings.notes === true;
+  if (view === 'lists') return !!store.notes && settings.lists === true;
   if (view === 'dreams') {
     const practiceOn = settings.loa?.['on'] === true;
-    return supportsNotes(store) && (settings.dreams === true || practiceOn);
+    return !!store.notes && (settings.dreams === true || practiceOn);
   }
   return true;
 }

@@ -5,13 +5,13 @@ import { setup, TODAY, TOMORROW } from './test-actions';
 describe('daily goals', () => {
   it('celebrates a goal that reaches its target and keeps the count', async () => {
     const t = await setup();
-    const goal = await t.store.addGoal!({ title: 'Water', kind: 'count', target: 2 });
+    const goal = await t.store.goals.add({ title: 'Water', kind: 'count', target: 2 });
     await t.start();
     await t.actions.setGoalCount(goal.id, TODAY, 1);
     expect([t.sounds, t.confetti]).toEqual([[], []]);
     await t.actions.setGoalCount(goal.id, TODAY, 2);
     expect([t.sounds, t.confetti]).toEqual([['goal'], [0.4]]);
-    expect((await t.store.listGoals!()).checks).toEqual([
+    expect((await t.store.goals.list()).checks).toEqual([
       { goalId: goal.id, day: TODAY, count: 2 },
     ]);
     // Going past the target again celebrates nothing more.
@@ -22,8 +22,8 @@ describe('daily goals', () => {
 
   it('a perfect day needs at least two goals due that day, all done', async () => {
     const t = await setup();
-    const a = await t.store.addGoal!({ title: 'Read' });
-    const b = await t.store.addGoal!({ title: 'Walk' });
+    const a = await t.store.goals.add({ title: 'Read' });
+    const b = await t.store.goals.add({ title: 'Walk' });
     await t.start();
     await t.actions.setGoalCount(a.id, TODAY, 1);
     await t.actions.setGoalCount(b.id, TODAY, 1);
@@ -36,9 +36,9 @@ describe('daily goals', () => {
 
   it('puts the goal book back and says so when saving fails', async () => {
     const t = await setup();
-    const goal = await t.store.addGoal!({ title: 'Read' });
+    const goal = await t.store.goals.add({ title: 'Read' });
     await t.start();
-    vi.spyOn(t.store, 'setGoalCheck').mockRejectedValue(new Error('boom'));
+    vi.spyOn(t.store.goals, 'setCheck').mockRejectedValue(new Error('boom'));
     const pending = t.actions.setGoalCount(goal.id, TODAY, 1);
     expect(t.root.goalBook.checks).toHaveLength(1);
     expect(await pending).toBe(false);
@@ -51,8 +51,8 @@ describe('daily goals', () => {
 describe('notes', () => {
   it('removes a list item with "Undo" that adds it back', async () => {
     const t = await setup();
-    const list = await t.store.addNote!({ kind: 'list', title: 'Books' });
-    const item = await t.store.addNote!({
+    const list = await t.store.notes.add({ kind: 'list', title: 'Books' });
+    const item = await t.store.notes.add({
       kind: 'item',
       parentId: list.id,
       title: 'Dune',
@@ -78,9 +78,9 @@ describe('notes', () => {
 
   it('asks before deleting a list, naming its items', async () => {
     const t = await setup();
-    const list = await t.store.addNote!({ kind: 'list', title: 'Books' });
-    await t.store.addNote!({ kind: 'item', parentId: list.id, title: 'Dune' });
-    const empty = await t.store.addNote!({ kind: 'list', title: 'Films' });
+    const list = await t.store.notes.add({ kind: 'list', title: 'Books' });
+    await t.store.notes.add({ kind: 'item', parentId: list.id, title: 'Dune' });
+    const empty = await t.store.notes.add({ kind: 'list', title: 'Films' });
     await t.start();
     const close = vi.fn();
     await t.actions.deleteList(list, close);
@@ -95,8 +95,8 @@ describe('notes', () => {
 
   it('deletes an affirmation without asking and "Undo" adds it again', async () => {
     const t = await setup();
-    const note = await t.store.addNote!({ kind: 'affirmation', title: 'I am calm.' });
-    const dream = await t.store.addNote!({ kind: 'dream', title: 'Sail' });
+    const note = await t.store.notes.add({ kind: 'affirmation', title: 'I am calm.' });
+    const dream = await t.store.notes.add({ kind: 'dream', title: 'Sail' });
     await t.start();
     await t.actions.deleteNote(note);
     expect(t.asked).toEqual([]);
@@ -111,7 +111,7 @@ describe('notes', () => {
 
   it('celebrates a dream that comes true, once it is saved', async () => {
     const t = await setup();
-    const dream = await t.store.addNote!({ kind: 'dream', title: 'Sail' });
+    const dream = await t.store.notes.add({ kind: 'dream', title: 'Sail' });
     await t.start();
     await t.actions.updateNote(dream, { achievedOn: TODAY });
     await t.actions.updateNote({ ...dream, achievedOn: TODAY }, { achievedOn: TODAY });

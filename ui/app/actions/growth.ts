@@ -12,6 +12,7 @@ import type {
   NotePatch,
 } from '../../data/records';
 import { errorText } from '../../data/report';
+import type { GoalStore, NoteStore } from '../../data/store';
 import { ActionBase, plural } from './base';
 
 export const STARTER_AFFIRMATIONS: readonly string[] = [
@@ -35,6 +36,15 @@ export function goalCount(book: GoalBook, goalId: string, day: string): number {
 }
 
 export class RootGrowthActions extends ActionBase implements GrowthActions {
+  /** The store's goals; read inside a change, so a store without them fails as that change. */
+  private get goals(): GoalStore {
+    return this.need(this.store.goals, 'goals');
+  }
+
+  private get notes(): NoteStore {
+    return this.need(this.store.notes, 'notes');
+  }
+
   /** Sets a goal's count for a day at once; a reached target is celebrated once saved. */
   async setGoalCount(goalId: string, day: string, count: number): Promise<boolean> {
     const kept = this.root.goalBook;
@@ -47,8 +57,7 @@ export class RootGrowthActions extends ActionBase implements GrowthActions {
     const goal = kept.goals.find((g) => g.id === goalId);
     const reached = !!goal && goalCount(kept, goalId, day) < goal.target && next >= goal.target;
     try {
-      if (!this.store.setGoalCheck) throw new Error("This store doesn't keep daily goals");
-      await this.store.setGoalCheck(goalId, day, next);
+      await this.need(this.store.goals, 'daily goals').setCheck(goalId, day, next);
     } catch (err) {
       this.root.goalBook = kept;
       this.feedback.error(`Couldn't save that: ${errorText(err)}`);
@@ -70,13 +79,11 @@ export class RootGrowthActions extends ActionBase implements GrowthActions {
   }
 
   addGoal(input: NewGoal): Promise<DailyGoal | undefined> {
-    return this.root.change(() => this.need(this.store.addGoal, 'goals').call(this.store, input));
+    return this.root.change(() => this.goals.add(input));
   }
 
   updateGoal(goal: DailyGoal, patch: GoalPatch): Promise<DailyGoal | undefined> {
-    return this.root.change(() =>
-      this.need(this.store.updateGoal, 'goals').call(this.store, goal.id, patch),
-    );
+    return this.root.change(() => this.goals.update(goal.id, patch));
   }
 
   async deleteGoal(goal: DailyGoal): Promise<boolean> {
@@ -87,19 +94,17 @@ export class RootGrowthActions extends ActionBase implements GrowthActions {
       true,
     );
     if (!yes) return false;
-    return this.wrapped(() => this.need(this.store.deleteGoal, 'goals').call(this.store, goal.id));
+    return this.wrapped(() => this.goals.delete(goal.id));
   }
 
   addNote(input: NewNote): Promise<Note | undefined> {
-    return this.root.change(() => this.need(this.store.addNote, 'notes').call(this.store, input));
+    return this.root.change(() => this.notes.add(input));
   }
 
   /** Changes a note; a dream or item that comes true gets confetti and its sound once saved. */
   async updateNote(note: Note, patch: NotePatch): Promise<Note | undefined> {
     const cameTrue = !!patch.achievedOn && !note.achievedOn;
-    const changed = await this.root.change(() =>
-      this.need(this.store.updateNote, 'notes').call(this.store, note.id, patch),
-    );
+    const changed = await this.root.change(() => this.notes.update(note.id, patch));
     if (changed && cameTrue) {
       this.feedback.confetti(1);
       this.feedback.sound('dream');
@@ -108,7 +113,7 @@ export class RootGrowthActions extends ActionBase implements GrowthActions {
   }
 
   private deleteNoteNow(note: Note): Promise<boolean> {
-    return this.wrapped(() => this.need(this.store.deleteNote, 'notes').call(this.store, note.id));
+    return this.wrapped(() => this.notes.delete(note.id));
   }
 
   /** Removes a list item without asking; "Undo" adds it back. */
@@ -172,22 +177,18 @@ export class RootGrowthActions extends ActionBase implements GrowthActions {
     if (!current && body.trim() === '') return Promise.resolve(true);
     return this.wrapped(() =>
       current
-        ? this.need(this.store.updateNote, 'notes').call(this.store, current.id, { body })
-        : this.need(this.store.addNote, 'notes').call(this.store, {
-            kind: 'gratitude',
-            day,
-            body,
-          }),
+        ? this.notes.update(current.id, { body })
+        : this.notes.add({ kind: 'gratitude', day, body }),
     );
   }
 
   /** Adds the starter affirmations when there are none yet (archived ones count). */
   async seedAffirmations(): Promise<void> {
-    const addNote = this.store.addNote;
-    if (!addNote || this.root.notes.some((n) => n.kind === 'affirmation')) return;
+    const notes = this.store.notes;
+    if (!notes || this.root.notes.some((n) => n.kind === 'affirmation')) return;
     await this.wrapped(async () => {
       for (const title of STARTER_AFFIRMATIONS) {
-        await addNote.call(this.store, { kind: 'affirmation', title });
+        await notes.add({ kind: 'affirmation', title });
       }
     });
   }

@@ -72,7 +72,8 @@ export class RootProjectActions extends ActionBase implements ProjectActions {
     color: string,
     template?: ProjectTemplate,
   ): Promise<Project | undefined> {
-    const { sections: canSection, recurrence } = this.store.capabilities;
+    const { recurrence } = this.store.capabilities;
+    const sections = this.store.sections;
     const addLine = (line: string, projectId: string, sectionId: string | null) => {
       const fields = this.capture.parseLine(line);
       return this.store.addTask({
@@ -91,10 +92,7 @@ export class RootProjectActions extends ActionBase implements ProjectActions {
       if (template) {
         for (const line of template.tasks) await addLine(line, made.id, null);
         for (const section of template.sections) {
-          const sectionId =
-            canSection && this.store.addSection
-              ? (await this.store.addSection(made.id, section.name)).id
-              : null;
+          const sectionId = sections ? (await sections.add(made.id, section.name)).id : null;
           for (const line of section.tasks) await addLine(line, made.id, sectionId);
         }
       }

@@ -14,7 +14,7 @@ describe('toggle', () => {
     expect(t.sounds).toEqual(['complete']);
     expect(t.confetti).toEqual([]);
     await t.undo();
-    expect((await t.store.getTask(task.id)).completedAt).toBeNull();
+    expect((await t.store.lookup.task(task.id)).completedAt).toBeNull();
     expect(t.find(task.id)?.completedAt).toBeNull();
 
     // Reopening says nothing.
@@ -115,7 +115,7 @@ describe('remove, duplicate and sub-tasks', () => {
   it('"Undo" after delete brings the task back with its fields but not its sub-tasks', async () => {
     const t = await setup();
     const project = await t.store.addProject('Home', '#22c55e');
-    const section = await t.store.addSection(project.id, 'Kitchen');
+    const section = await t.store.sections.add(project.id, 'Kitchen');
     const task = await t.add({
       title: 'Fix the tap',
       description: 'washer is worn',
@@ -270,7 +270,7 @@ describe('manual order', () => {
     const pending = t.actions.move(t.root.tasks, b.id, 0);
     expect(t.find(b.id)?.position).toBe(0);
     await pending;
-    expect((await t.store.getTask(b.id)).position).toBe(0);
+    expect((await t.store.lookup.task(b.id)).position).toBe(0);
   });
 });
 

@@ -69,7 +69,7 @@ describe('templates', () => {
       subtasks: ['Kitchen'],
     });
     expect(saved?.id).toMatch(/^tpl-[0-9a-f-]{36}$/);
-    const list = (await t.store.getSettings()).taskTemplates as TaskTemplate[];
+    const list = (await t.store.settings.load()).taskTemplates as TaskTemplate[];
     expect(list).toHaveLength(50);
     expect(list[0]?.id).toBe(saved?.id);
     expect(list.at(-1)?.id).toBe('tpl-old-48');
@@ -95,11 +95,11 @@ describe('templates', () => {
       'tpl-meeting',
     ]);
     await t.actions.deleteTemplate('tpl-trip');
-    const save = vi.spyOn(t.store, 'saveSettings');
+    const save = vi.spyOn(t.store.settings, 'save');
     await t.actions.deleteTemplate('tpl-trip');
     expect(save).not.toHaveBeenCalled();
     await t.actions.deleteTemplate('tpl-mine');
-    expect(await t.store.getSettings()).toMatchObject({
+    expect(await t.store.settings.load()).toMatchObject({
       hiddenTemplates: ['tpl-trip'],
       taskTemplates: [],
     });
@@ -117,7 +117,7 @@ describe('templates', () => {
     const t = await setup();
     const task = await t.add({ title: 'A' });
     await t.start();
-    vi.spyOn(t.store, 'saveSettings').mockRejectedValue(new Error('quota'));
+    vi.spyOn(t.store.settings, 'save').mockRejectedValue(new Error('quota'));
     expect(await t.actions.saveAsTemplate(task)).toBeUndefined();
     expect(t.toasts).toEqual([]);
     expect(t.reported).toEqual(["Couldn't save settings: quota"]);

@@ -1,0 +1,62 @@
+// Every command the desktop host answers, with its arguments and its result, and every
+// event it sends. Argument keys are the wire names the host decodes; results are the
+// JSON the host replies with, so a command without a value answers null.
+import type { NewTask, Project, ProjectPatch, Section, Task, TaskPatch } from './records';
+
+/** A command that takes no arguments (the bridge sends an empty object). */
+type NoArgs = Record<string, never>;
+
+interface Command<Args, Result> {
+  args: Args;
+  result: Result;
+}
+
+/** The core's store, cache and tray commands (the ones `vantle-cmd` runs too). */
+export interface CoreCommands {
+  list_tasks: Command<NoArgs, Task[]>;
+  search_tasks: Command<{ query: string }, Task[]>;
+  add_task: Command<{ input: NewTask }, Task>;
+  update_task: Command<{ id: string; patch: TaskPatch }, Task>;
+  delete_task: Command<{ id: string }, null>;
+  list_projects: Command<NoArgs, Project[]>;
+  list_archived_projects: Command<NoArgs, Project[]>;
+  add_project: Command<{ name: string; color: string }, Project>;
+  update_project: Command<{ id: string; patch: ProjectPatch }, Project>;
+  delete_project: Command<{ id: string }, null>;
+  list_sections: Command<NoArgs, Section[]>;
+  add_section: Command<{ projectId: string; name: string }, Section>;
+  delete_section: Command<{ id: string }, null>;
+  /** The cache file's text, or null when there is none. */
+  read_cache: Command<{ name: string }, string | null>;
+  write_cache: Command<{ name: string; data: string }, null>;
+  /** A count shows on the tray instead of the store's; null hands the tray back. */
+  set_due_count: Command<{ count: number | null }, null>;
+  quit_app: Command<NoArgs, null>;
+}
+
+/** The desktop window's own commands: the frame, start with the system, links, notices. */
+export interface ShellCommands {
+  window_minimize: Command<NoArgs, null>;
+  window_toggle_maximize: Command<NoArgs, null>;
+  /** Closing hides the window; the program keeps running in the tray. */
+  window_hide: Command<NoArgs, null>;
+  window_start_drag: Command<NoArgs, null>;
+  autostart_enable: Command<NoArgs, null>;
+  autostart_disable: Command<NoArgs, null>;
+  autostart_is_enabled: Command<NoArgs, boolean>;
+  /** Web, mail and telephone addresses only; others are refused. */
+  open_url: Command<{ url: string }, null>;
+  notification_show: Command<{ title: string; body?: string }, null>;
+}
+
+export type HostCommands = CoreCommands & ShellCommands;
+export type HostCommand = keyof HostCommands;
+export type HostArgs<K extends HostCommand> = HostCommands[K]['args'];
+export type HostResult<K extends HostCommand> = HostCommands[K]['result'];
+
+/** Events the host sends the page, with their payloads. */
+export interface HostEvents {
+  /** The add shortcut or the tray's "Quick Add": the window is already shown. */
+  'quick-add': null;
+}
+export type HostEvent = keyof HostEvents;
