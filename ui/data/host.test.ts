@@ -1,6 +1,6 @@
 // The typed bridge: what it sends and how it fails at run time, what the compiler
 // refuses, and that its command list is the one the host's sources answer.
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { hostBridge, type DesktopHost } from './host';
@@ -124,11 +124,9 @@ const SHELL: Record<keyof ShellCommands, true> = {
   notification_show: true,
 };
 
-/** The snake_case string literals of the first source that exists: the command names. */
-function commandNames(...candidates: string[]): string[] {
-  const path = candidates.map((p) => resolve(__dirname, '../..', p)).find((p) => existsSync(p));
-  if (!path) throw new Error(`none of ${candidates.join(', ')} exists`);
-  const text = readFileSync(path, 'utf8');
+/** The snake_case string literals of a host source: its command names. */
+function commandNames(path: string): string[] {
+  const text = readFileSync(resolve(__dirname, '../..', path), 'utf8');
   return [...new Set([...text.matchAll(/"([a-z]+(?:_[a-z]+)+)"/g)].map((m) => m[1]!))].sort();
 }
 
@@ -138,10 +136,7 @@ describe('the command maps', () => {
       commandNames('packages/desktop-core/src/commands.cpp'),
     );
     expect(Object.keys(SHELL).sort()).toEqual(
-      commandNames(
-        'packages/desktop-shell/src/host_commands.cpp',
-        'packages/desktop-core/src/shell/host_commands.cpp',
-      ),
+      commandNames('packages/desktop-shell/src/host_commands.cpp'),
     );
   });
 });
