@@ -12,5 +12,5 @@ applySettings(initialSettings(), window.matchMedia('(prefers-color-scheme: dark)
 
 mount(AppBootstrap, {
   target,
-  props: { chrome: 'windows', client: 'windows', version: '1.6.2' },
+  props: { chrome: 'windows', client: 'windows', version: __VANTLE_VERSION__ },
 });

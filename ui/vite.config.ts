@@ -1,11 +1,22 @@
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 import tailwindcss from '@tailwindcss/vite';
+import { readFileSync } from 'node:fs';
 import { defineConfig } from 'vitest/config';
+
+// The version has one home, the project() line of the root CMakeLists.txt; the interface reads it
+// from there so it cannot drift from the native build's.
+function projectVersion(): string {
+  const cmake = readFileSync(new URL('../CMakeLists.txt', import.meta.url), 'utf8');
+  const found = /^project\(vantle VERSION (\d+\.\d+\.\d+)\b/m.exec(cmake);
+  if (!found) throw new Error('no "project(vantle VERSION x.y.z" line in ../CMakeLists.txt');
+  return found[1]!;
+}
 
 // The built files are served both from app://vantle/ inside the desktop host and
 // from a loopback HTTP server, so every asset address must be relative.
 export default defineConfig({
   base: './',
+  define: { __VANTLE_VERSION__: JSON.stringify(projectVersion()) },
   plugins: [tailwindcss(), svelte()],
   build: {
     outDir: 'dist',

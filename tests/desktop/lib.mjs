@@ -293,6 +293,8 @@ export async function openSession(vantle, env) {
   const S = `/session/${session.sessionId}`;
   const wd = {
     driver,
+    // What the program told the driver about itself: browserName, browserVersion, ...
+    capabilities: session.capabilities,
     call,
     url: () => call('GET', `${S}/url`),
     navigate: (url) => call('POST', `${S}/url`, { url }),

@@ -495,6 +495,24 @@ test('WebDriver: autostart commands write, query and remove the entry (nothing e
   assert.equal((await wd.invoke('autostart_is_enabled', {})).value, false);
 });
 
+test('WebDriver: the program and its settings page carry the version of the CMake project', async () => {
+  const { wd } = await session();
+  const cache = readFileSync(join(P.build, 'CMakeCache.txt'), 'utf8');
+  const version = cache.match(/^CMAKE_PROJECT_VERSION:STATIC=(\d+\.\d+\.\d+)$/m)?.[1];
+  assert.ok(version, 'the build folder names its project version');
+  assert.equal(wd.capabilities.browserName, 'Vantle');
+  assert.equal(wd.capabilities.browserVersion, version);
+  await wd.exec(`history.replaceState(null, '', '?view=settings'); location.reload(); return true;`);
+  const shown = await waitFor('the settings page', () =>
+    wd
+      .exec(
+        `return [...document.querySelectorAll('p')].map((p) => p.textContent.trim()).find((t) => t.startsWith('Vantle ')) ?? null;`,
+      )
+      .catch(() => null),
+  );
+  assert.equal(shown, `Vantle ${version}`);
+});
+
 test('WebDriver: Ctrl+Alt+A on the hidden window focuses My day\'s composer; Enter stores the task', async () => {
   const { wd, pid, home } = await session();
   const bus = await busNameOf(pid);

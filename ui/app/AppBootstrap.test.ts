@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import AppBootstrap from './AppBootstrap.svelte';
 import type { DesktopHost } from '../data/host';
 
-const props = { chrome: 'windows', client: 'windows', version: '1.6.2' };
+const props = { chrome: 'windows', client: 'windows', version: __VANTLE_VERSION__ };
 
 afterEach(() => {
   delete window.__VANTLE_HOST__;

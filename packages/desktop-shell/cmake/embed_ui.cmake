@@ -2,7 +2,8 @@
 # GResource C source. Runs on every build; the output is only touched when its content changes, so an
 # unchanged interface costs no recompilation.
 #
-# Inputs (-D): UI_DIR, PLACEHOLDER_DIR, SHELL_DIR, WORK_DIR, OUT_C, GLIB_COMPILE_RESOURCES, NPM (may be empty).
+# Inputs (-D): UI_DIR, PLACEHOLDER_DIR, SHELL_DIR, WORK_DIR, OUT_C, GLIB_COMPILE_RESOURCES, NPM (may be empty),
+# VERSION_SOURCE (the file the interface reads the version from, outside UI_DIR).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -58,6 +59,9 @@ if(EXISTS "${UI_DIR}/package.json")
     else()
       newest_under("${UI_DIR}" newest)
       if(newest AND "${newest}" IS_NEWER_THAN "${dist}/index.html")
+        set(stale TRUE)
+      endif()
+      if(VERSION_SOURCE AND "${VERSION_SOURCE}" IS_NEWER_THAN "${dist}/index.html")
         set(stale TRUE)
       endif()
     endif()

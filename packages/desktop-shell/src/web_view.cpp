@@ -4,6 +4,7 @@
 #include "glib_ptr.hpp"
 #include "policy.hpp"
 #include "scheme.hpp"
+#include "vantle/core/version.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -90,9 +91,8 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     GPtr<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
     webkit_application_info_set_name(info.get(), "Vantle");
-    webkit_application_info_set_version(info.get(), 1, 6, 2);
-    webkit_automation_session_set_application_info(session, info.get());
-    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
+    webkit_application_info_set_version(info.get(), core::kVersionMajor, core::kVersionMinor, core::kVersionPatch);
+    webkit_automation_session_set_application_info(session, info.get());    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
 }
 
 } // namespace

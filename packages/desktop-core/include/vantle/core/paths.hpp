@@ -7,7 +7,6 @@
 namespace vantle::core {
 
 inline constexpr const char* kProductName = "Vantle";
-inline constexpr const char* kVersion = "1.6.2";
 inline constexpr const char* kAppIdentifier = "app.vantle.windows";
 
 // Where the program keeps its files. The roaming folder is $XDG_DATA_HOME, or ~/.local/share.
