@@ -7,7 +7,7 @@ build="${VANTLE_BUILD_DIR:-$root/build}"
 
 "$root/scripts/setup.sh"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja
+  (cd "$root" && cmake --preset default -B "$build")
 fi
 cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target vantle vantle-cmd
 
@@ -18,7 +18,7 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/n
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: no display found; starting Vantle on a virtual display (Xvfb, 1600x1000). Close it with Ctrl+C." >&2
-  export NO_AT_BRIDGE=1
-  exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "${run[@]}"
+  source "$root/scripts/lib/headless.sh"
+  exec_on_virtual_display "${run[@]}"
 fi
 exec "${run[@]}"

@@ -22,12 +22,11 @@ record() { # name, exit code, tests passed, tests failed
 }
 
 # ctest's summary line: "100% tests passed, 0 tests failed out of 57"
-run_ctest() { # name, build dir, extra ctest args...
-    local name="$1" dir="$2"
-    shift 2
+run_ctest() { # name, test preset (CMakePresets.json: its folder, labels and environment)
+    local name="$1" preset="$2"
     local log
     log="$(mktemp)"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log"
+    ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
     local rc=${PIPESTATUS[0]}
     local total fails
     total="$(grep -oE 'tests failed out of [0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1)"
@@ -40,28 +39,25 @@ run_ctest() { # name, build dir, extra ctest args...
 }
 
 echo "== native build (g++) =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build build -j "$jobs"
+cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs"
 build_rc=$?
 if [ $build_rc -ne 0 ]; then
     record "native build" 1 0 1
 else
     echo "== C++ unit tests =="
-    run_ctest "C++ unit tests" build -L "core|shell"
+    run_ctest "C++ unit tests" default
 fi
 
 if [ $quick -eq 0 ]; then
     echo "== C++ unit tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang-19) =="
-    if CC=clang-19 CXX=clang++-19 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTLE_SANITIZE=ON \
-        -DVANTLE_SHELL=OFF -DVANTLE_BENCH=OFF >/dev/null && cmake --build build-asan -j "$jobs"; then
-        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "sanitizer tests" build-asan -L core
+    if cmake --preset asan >/dev/null && cmake --build --preset asan -j "$jobs"; then
+        run_ctest "sanitizer tests" asan
     else
         record "sanitizer build" 1 0 1
     fi
 
     echo "== fuzz smoke (libFuzzer, clang-19) =="
-    if CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTLE_FUZZ=ON \
-        -DVANTLE_SANITIZE=ON -DVANTLE_SHELL=OFF -DVANTLE_TESTS=OFF -DVANTLE_BENCH=OFF >/dev/null &&
-        cmake --build build-fuzz -j "$jobs"; then
+    if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
         for f in build-fuzz/packages/desktop-core/*_fuzz; do
             [ -x "$f" ] || continue
             corpus="$(mktemp -d)"
