@@ -17,9 +17,5 @@ fi
 
 cmake --build "$build" -j2 --target vantle vantle-cmd vantle-test-notifyd vantle-test-wmclose
 
-# A session bus and display of our own: nothing of the caller's desktop leaks in.
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-export NO_AT_BRIDGE=1
-exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
-  dbus-run-session --config-file="$root/tests/desktop/session.conf" -- \
-  node "$root/tests/desktop/run.mjs" "$build" "${2:-}"
+source "$root/scripts/lib/headless.sh"
+exec_headless node "$root/tests/desktop/run.mjs" "$build" "${2:-}"
