@@ -1,27 +1,33 @@
 #!/usr/bin/env bash
 # C++ lint of our own sources: clang-format's style (.clang-format) and clang-tidy's checks (.clang-tidy).
-# Usage: scripts/lint-cpp.sh [--format | --tidy | --fix] [BUILD_DIR]
-#   (no option)  both checks; exits non-zero when either finds something
-#   --format     only the format check
-#   --tidy       only clang-tidy, over the translation units in BUILD_DIR/compile_commands.json (default build/,
-#                configured and built first: the generated headers must exist)
-#   --fix        rewrites every file in the format instead of checking it
+# Usage: scripts/lint-cpp.sh [--format | --tidy | --fix] [--with-tests] [BUILD_DIR]
+#   (no option)   both checks; exits non-zero when either finds something
+#   --format      only the format check (every tracked C++ file)
+#   --tidy        only clang-tidy, over the program's translation units in BUILD_DIR/compile_commands.json
+#                 (default build/, configured and built first: the generated headers must exist)
+#   --with-tests  clang-tidy also reads the tests and benchmarks (about twice the time)
+#   --fix         rewrites every file in the format instead of checking it
+# A unit clang-tidy passed is remembered in BUILD_DIR/lint-cache/ until it, one of our headers, the build's
+# flags, .clang-tidy or clang-tidy change.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 mode=all
-case "${1:-}" in
---format | --tidy | --fix)
-    mode="${1#--}"
-    shift
-    ;;
--*)
-    echo "usage: scripts/lint-cpp.sh [--format | --tidy | --fix] [BUILD_DIR]" >&2
-    exit 2
-    ;;
-esac
-build="$(realpath -m "${1:-build}")"
+with_tests=0
+build=build
+for arg in "$@"; do
+    case "$arg" in
+    --format | --tidy | --fix) mode="${arg#--}" ;;
+    --with-tests) with_tests=1 ;;
+    -*)
+        echo "usage: scripts/lint-cpp.sh [--format | --tidy | --fix] [--with-tests] [BUILD_DIR]" >&2
+        exit 2
+        ;;
+    *) build="$arg" ;;
+    esac
+done
+build="$(realpath -m "$build")"
 jobs="$(nproc 2>/dev/null || echo 2)"
 clang_format="${CLANG_FORMAT:-clang-format-19}"
 clang_tidy="${CLANG_TIDY:-clang-tidy-19}"
@@ -78,7 +84,9 @@ tidy_check() {
     # The translation units of ours the build compiles; generated sources are not in git's list.
     local -A ours=()
     local f
-    for f in "${sources[@]}"; do ours["$root/$f"]=1; done
+    for f in "${sources[@]}"; do
+        if [ $with_tests -eq 1 ] || ! [[ "/$f" =~ /(tests|bench|fuzz)/ ]]; then ours["$root/$f"]=1; fi
+    done
     local units=()
     while IFS= read -r f; do
         [ -n "${ours[$f]:-}" ] && units+=("$f")
@@ -88,20 +96,43 @@ tidy_check() {
         return 2
     fi
 
+    # What every unit's result depends on besides its own text.
+    local cache="$build/lint-cache" shared
+    mkdir -p "$cache"
+    shared="$({
+        "$clang_tidy" --version
+        cat .clang-tidy "$db"
+        git ls-files -z -- '*.hpp' '*.h' | xargs -0 cat
+    } | sha256sum | cut -c1-64)"
+    local todo=() keys=() key
+    for f in "${units[@]}"; do
+        key="$( (echo "$shared" && cat "$f") | sha256sum | cut -c1-64)"
+        [ -e "$cache/$key" ] || {
+            todo+=("$f")
+            keys+=("$key")
+        }
+    done
+
     local out start
     out="$(mktemp -d)"
     start=$(date +%s)
-    # One clang-tidy per unit, $jobs at a time, each writing its own log so the output does not interleave.
-    # Headers are checked where our units include them; the build folder's generated ones are left out.
-    printf '%s\0' "${units[@]}" |
-        xargs -0 -P "$jobs" -I{} sh -c '"$1" -p "$2" --quiet --header-filter="^$3/(packages|src)/" "$4" \
-            >"$5/$(echo "$4" | tr / _).log" 2>&1 || touch "$5/failed"' \
-            _ "$clang_tidy" "$build" "$root" {} "$out"
+    # One clang-tidy per unit, $jobs at a time, each writing its own log so the output does not interleave;
+    # a clean unit leaves its key in the cache. Headers are checked where our units include them; the build
+    # folder's generated ones are left out.
+    local i
+    for i in "${!todo[@]}"; do printf '%s\0%s\0' "${todo[$i]}" "${keys[$i]}"; done |
+        xargs -0 -n 2 -P "$jobs" sh -c '
+            if "$1" -p "$2" --quiet --header-filter="^$3/(packages|src)/" "$6" >"$5/$7.log" 2>&1; then
+                touch "$4/$7"
+            else
+                touch "$5/failed"
+            fi' _ "$clang_tidy" "$build" "$root" "$cache" "$out"
     local seconds=$(($(date +%s) - start))
+    local checked="${#todo[@]} units checked, $((${#units[@]} - ${#todo[@]})) unchanged since a clean run"
 
     # A header's finding shows up once per unit that includes it: count each place once.
     local findings
-    findings="$(cat "$out"/*.log | grep -E '^/[^ ]+:[0-9]+:[0-9]+: (warning|error): ' | sort -u)"
+    findings="$(cat "$out"/*.log 2>/dev/null | grep -E '^/[^ ]+:[0-9]+:[0-9]+: (warning|error): ' | sort -u)"
     local count=0 rc=0
     [ -n "$findings" ] && count="$(printf '%s\n' "$findings" | wc -l)"
     if [ "$count" -gt 0 ] || [ -e "$out/failed" ]; then
@@ -110,16 +141,16 @@ tidy_check() {
             printf '%s\n' "$findings" | sed "s|^$root/|  |"
             echo "clang-tidy: by check:"
             printf '%s\n' "$findings" | grep -oE '\[[^]]+\]$' | tr -d '[]' | tr ',' '\n' |
-                grep -vE '^-Werror' | sort | uniq -c | sort -rn | awk '{ printf "  %5d %s\n", $1, $2 }'
+                grep -v '^-warnings-as-errors$' | sort | uniq -c | sort -rn | awk '{ printf "  %5d %s\n", $1, $2 }'
         else
             # clang-tidy failed without a finding of the usual form: show what it said.
             cat "$out"/*.log
         fi
         local files
         files="$(printf '%s\n' "$findings" | grep -v '^$' | cut -d: -f1 | sort -u | wc -l)"
-        echo "clang-tidy: $count findings in $files files (${#units[@]} units, $jobs jobs, ${seconds}s)"
+        echo "clang-tidy: $count findings in $files files ($checked, $jobs jobs, ${seconds}s)"
     else
-        echo "clang-tidy: ${#units[@]} units clean ($jobs jobs, ${seconds}s)"
+        echo "clang-tidy: ${#units[@]} units clean ($checked, $jobs jobs, ${seconds}s)"
     fi
     rm -rf "$out"
     return "$rc"

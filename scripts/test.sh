@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test layer. Usage: scripts/test.sh [--quick]
 #   --quick skips the sanitizer build, the fuzz smoke runs and the benchmark smoke run.
+#   VANTLE_LINT=0 skips the C++ lint (format check and clang-tidy).
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
@@ -46,6 +47,23 @@ if [ $build_rc -ne 0 ]; then
 else
     echo "== C++ unit tests =="
     run_ctest "C++ unit tests" default
+fi
+
+# The C++ lint counts as two results: the format check and clang-tidy. VANTLE_LINT=0 skips it.
+if [ "${VANTLE_LINT:-1}" != 0 ]; then
+    echo "== C++ format (clang-format-19) =="
+    "$here/lint-cpp.sh" --format
+    rc=$?
+    record "C++ format" "$rc" $((rc == 0)) $((rc != 0))
+    echo "== clang-tidy-19 =="
+    if [ $build_rc -eq 0 ]; then
+        # It reads build/compile_commands.json and the headers the build generates.
+        "$here/lint-cpp.sh" --tidy build
+        rc=$?
+        record "clang-tidy" "$rc" $((rc == 0)) $((rc != 0))
+    else
+        record "clang-tidy" 1 0 1
+    fi
 fi
 
 if [ $quick -eq 0 ]; then
