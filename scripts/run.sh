@@ -3,7 +3,7 @@
 # Arguments go to vantle, e.g. --hidden. Without a display it starts a virtual one (Xvfb) and says so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="${VANTLE_BUILD_DIR:-$root/build}"
+build="$(realpath -m "${VANTLE_BUILD_DIR:-$root/build}")"
 
 "$root/scripts/setup.sh"
 if [ ! -f "$build/CMakeCache.txt" ]; then
