@@ -57,7 +57,7 @@ format_check() {
     files="$(grep -- '-Wclang-format-violations' "$log" | cut -d: -f1 | sort -u | wc -l)"
     if [ "$rc" -ne 0 ]; then
         grep -- '-Wclang-format-violations' "$log" | cut -d: -f1 | sort | uniq -c |
-            awk '{ printf "  %s (%d places)\n", $2, $1 }'
+            awk '{ printf "  %s (%d %s)\n", $2, $1, $1 == 1 ? "place" : "places" }'
         # Anything that is not a style finding (a file clang-format cannot read) is shown whole.
         grep -v -- '-Wclang-format-violations' "$log" | grep -E '^[^ ].*: error: ' || true
         echo "format: $files of ${#sources[@]} files differ from .clang-format in $places places" \
