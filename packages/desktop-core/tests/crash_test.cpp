@@ -214,7 +214,8 @@ TEST(CrashSafety, CacheFileIsOldOrNewNeverTorn) {
         auto read = core::read_cache(cache_dir, "account-crash");
         ASSERT_TRUE(read);
         if (!*read) {
-            // A kill before the first write finished leaves no file, which is right while nothing was acknowledged.
+            // A kill before the first write finished leaves no file, which is right while nothing was
+            // acknowledged.
             ASSERT_LT(last_acked, 0) << "the cache must exist after an acknowledged write";
             continue;
         }

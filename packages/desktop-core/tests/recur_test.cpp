@@ -13,7 +13,7 @@ namespace {
 
 // Reminders depend on the computer's zone, so every test names the zone it runs in and puts the old one back.
 class RecurTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (const char* tz = std::getenv("TZ")) {
             m_saved_tz = tz;
@@ -35,7 +35,7 @@ class RecurTest : public ::testing::Test {
         tzset();
     }
 
-  private:
+private:
     std::optional<std::string> m_saved_tz;
 };
 

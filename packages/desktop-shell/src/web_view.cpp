@@ -91,8 +91,10 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     GPtr<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
     webkit_application_info_set_name(info.get(), "Vantle");
-    webkit_application_info_set_version(info.get(), core::kVersionMajor, core::kVersionMinor, core::kVersionPatch);
-    webkit_automation_session_set_application_info(session, info.get());    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
+    webkit_application_info_set_version(info.get(), core::kVersionMajor, core::kVersionMinor,
+                                        core::kVersionPatch);
+    webkit_automation_session_set_application_info(session, info.get());
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
 }
 
 } // namespace
