@@ -153,8 +153,8 @@ Decoded<Record> decode_record(std::string_view command, const json& object, cons
     Fields f(*it);
     Record r;
     fill(f, r);
-    if (f.failure()) {
-        return unexpected(arg_error(command, key, *f.failure()));
+    if (const auto failure = f.failure()) {
+        return unexpected(arg_error(command, key, *failure));
     }
     return r;
 }

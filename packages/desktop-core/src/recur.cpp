@@ -58,7 +58,7 @@ std::optional<NextOccurrence> next_occurrence_date(std::string_view rule_text, s
             c += rule->interval;
             break;
         case Freq::Weekly:
-            c = rule->byday.empty() ? c + 7 * rule->interval
+            c = rule->byday.empty() ? c + Days{7} * rule->interval
                                     : next_weekly_byday(c, *anchor, rule->interval, byday);
             break;
         case Freq::Monthly:
@@ -94,7 +94,8 @@ std::optional<std::string> next_reminder_time(std::string_view rule_text, std::s
     if (rule && rule->at && due) {
         // Pick up the computer's current zone; localtime_r alone does not re-read it.
         tzset();
-        if (const auto utc = local_to_utc(*due, *parse_time_of_day(*rule->at))) {
+        const auto at = parse_time_of_day(*rule->at);
+        if (const auto utc = at ? local_to_utc(*due, *at) : std::nullopt) {
             return format_instant(*utc * 1000);
         }
     }

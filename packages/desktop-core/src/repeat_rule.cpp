@@ -113,7 +113,7 @@ bool apply_value(RepeatRule& rule, Key key, std::string_view value) {
         if (key == Key::Interval) {
             rule.interval = *n;
         } else {
-            rule.count = *n;
+            rule.count = n;
         }
         return true;
     }

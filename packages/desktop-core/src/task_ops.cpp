@@ -118,6 +118,10 @@ template <typename T> void apply(std::optional<T>& field, const Clearable<T>& ch
 
 // Completion of a repeating task hands the next occurrence to add_task.
 StoreResult<void> add_next_occurrence(sqlite3* db, const Task& task) {
+    // Only a completed repeating task gets here; the guard keeps a wrong call from reading empty fields.
+    if (!task.completed_at || !task.recurrence) {
+        return {};
+    }
     // The local day: a daily task done at 20:00 in New York (01:00 UTC the next day) comes back tomorrow,
     // not the day after.
     std::string completed_day = completion_day(*task.completed_at);

@@ -12,7 +12,8 @@
     if (!var##_or_error) {                                                                                   \
         return std::unexpected(std::move(var##_or_error).error());                                           \
     }                                                                                                        \
-    auto var = std::move(*var##_or_error)
+    auto var = std::move(*var##_or_error) /* NOLINT(bugprone-macro-parentheses): `var` names a declaration   \
+                                           */
 
 // Returns the error of `expr` from the enclosing function; a value is dropped.
 #define VANTLE_TRY_VOID(expr)                                                                                \

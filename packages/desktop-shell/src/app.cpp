@@ -145,7 +145,10 @@ std::expected<void, std::string> Application::build() {
     }
 
     m_handlers.on_call = [this](std::string_view message) { return m_bridge->answer(message); };
-    m_handlers.open_external = [](const std::string& uri) { (void)open_in_default_program(uri); };
+    // An address the policy refuses is dropped on purpose; the page has nothing to show for it.
+    m_handlers.open_external = [](const std::string& uri) {
+        (void)open_in_default_program(uri); // NOLINT(bugprone-unused-return-value)
+    };
     m_handlers.on_close = [this] {
         // Under automation the session closing the view ends the program; a page's window.close() only
         // hides the window, like every other close.
@@ -189,6 +192,8 @@ std::expected<void, std::string> Application::set_up() {
         return std::unexpected(store.error().message());
     }
     m_store = std::move(*store);
+    // The constructor made the bridge; set-up only gives it the opened store.
+    // NOLINTNEXTLINE(bugprone-unchecked-optional-access)
     m_bridge->open(core::CommandContext{*m_store, m_due_override, m_paths, *this});
 
     m_on_shortcut = [this](unsigned int event_time) { quick_add(event_time); };

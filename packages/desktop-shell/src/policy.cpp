@@ -78,7 +78,7 @@ std::optional<std::string> bundle_path_for(std::string_view request_path) {
 }
 
 std::string_view mime_type_for(std::string_view path) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTypes{{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> types{{
         {".html", "text/html"},
         {".js", "text/javascript"},
         {".mjs", "text/javascript"},
@@ -97,7 +97,7 @@ std::string_view mime_type_for(std::string_view path) {
         {".mp3", "audio/mpeg"},
         {".wasm", "application/wasm"},
     }};
-    for (const auto& [ext, type] : kTypes) {
+    for (const auto& [ext, type] : types) {
         if (path.ends_with(ext)) {
             return type;
         }

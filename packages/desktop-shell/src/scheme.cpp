@@ -48,7 +48,7 @@ std::optional<std::string> bundle_path_of(const char* uri) {
 void serve(WebKitURISchemeRequest* request, gpointer) {
     auto path = bundle_path_of(webkit_uri_scheme_request_get_uri(request));
     GBytesPtr body = path ? lookup_interface_file(*path) : nullptr;
-    if (!body) {
+    if (!path || !body) {
         GBytesPtr empty(g_bytes_new_static("", 0));
         respond(request, 404, empty.get(), "text/plain");
         return;

@@ -117,7 +117,7 @@ SingleInstance::claim(const std::filesystem::path& lock_file, const std::filesys
         if (try_forward(socket_file, message)) {
             return Role::Forwarded;
         }
-        g_usleep(kForwardPauseMs * 1000);
+        g_usleep(static_cast<gulong>(kForwardPauseMs) * 1000);
     }
     return std::unexpected(std::string("another Vantle holds the instance lock but does not answer"));
 }

@@ -9,8 +9,11 @@
 #include <optional>
 #include <string>
 
+// The toolkits' own forward declarations, spelled as their headers spell them.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 typedef struct _AppIndicator AppIndicator;
 typedef struct _GtkWidget GtkWidget;
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace vantle::shell {
 
