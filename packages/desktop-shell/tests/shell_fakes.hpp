@@ -2,6 +2,7 @@
 
 #include "glib_ptr.hpp"
 #include "host_commands.hpp"
+#include "test_support.hpp"
 #include "window_controls.hpp"
 
 #include <glib.h>
@@ -24,25 +25,8 @@ public:
     std::vector<std::string> calls;
 };
 
-// A fresh folder, removed with its contents at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        GCharPtr made(g_dir_make_tmp("vantle-shell-XXXXXX", nullptr));
-        EXPECT_TRUE(made);
-        m_path = made ? made.get() : "";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+// The core's test folder: a fresh folder, removed with its contents at the end of the test.
+using vantle::test::TempDir;
 
 // The services of the shell's own commands with stand-ins that record what they were asked, and
 // answer what the test sets.
