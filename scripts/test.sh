@@ -76,10 +76,10 @@ if [ $quick -eq 0 ]; then
 
     echo "== fuzz smoke (libFuzzer, clang-19) =="
     if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
-        for f in build-fuzz/packages/desktop-core/*_fuzz; do
+        for f in build-fuzz/packages/rules/*_fuzz build-fuzz/packages/desktop-core/*_fuzz; do
             [ -x "$f" ] || continue
             corpus="$(mktemp -d)"
-            seeds="packages/desktop-core/fuzz/corpus/$(basename "$f" _fuzz)"
+            seeds="packages/$(basename "$(dirname "$f")")/fuzz/corpus/$(basename "$f" _fuzz)"
             [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null
             if "$f" -max_total_time="${VANTLE_FUZZ_SECONDS:-20}" -print_final_stats=0 "$corpus" >"$corpus.log" 2>&1; then
                 echo "fuzz $(basename "$f"): ok ($(grep -oE '#[0-9]+' "$corpus.log" | tail -1 | tr -d '#') runs)"

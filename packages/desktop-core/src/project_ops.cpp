@@ -1,3 +1,4 @@
+#include "checked.hpp"
 #include "rows.hpp"
 #include "sqlite.hpp"
 #include "text.hpp"
@@ -30,13 +31,8 @@ StoreResult<bool> run_update(sqlite3* db, const char* text, std::string_view id)
     return sqlite3_changes(db) > 0;
 }
 
-// The name without its blanks at the ends; blanks alone are no name.
 StoreResult<std::string> checked_name(std::string_view raw) {
-    std::string name(text::trim(raw));
-    if (name.empty()) {
-        return unexpected(StoreError::invalid("project name is required"));
-    }
-    return name;
+    return checked(rules::project_name(raw));
 }
 
 } // namespace
@@ -99,8 +95,8 @@ StoreResult<Project> update_project(Store& store, std::string_view id, const Pro
             p.archived = *patch.archived;
         }
         if (patch.icon.present) {
-            if (patch.icon.value && patch.icon.value->size() > 40) {
-                return unexpected(StoreError::invalid("unknown icon"));
+            if (patch.icon.value) {
+                VANTLE_TRY_VOID(checked(rules::project_icon(*patch.icon.value)));
             }
             p.icon = patch.icon.value;
         }

@@ -1,3 +1,4 @@
+#include "checked.hpp"
 #include "sqlite.hpp"
 #include "text.hpp"
 #include "try.hpp"
@@ -19,10 +20,7 @@ StoreResult<std::vector<Section>> list_sections(Store& store) {
 }
 
 StoreResult<Section> add_section(Store& store, std::string_view project_id, std::string_view name) {
-    std::string trimmed(text::trim(name));
-    if (trimmed.empty()) {
-        return unexpected(StoreError::invalid("section name is required"));
-    }
+    VANTLE_TRY(trimmed, checked(rules::section_name(name)));
     return store.with_lock([&](sqlite3* db) -> StoreResult<Section> {
         VANTLE_TRY(max, sql::prepare(db, "SELECT MAX(position) FROM section WHERE project_id = ?1"));
         max.bind(1, project_id);

@@ -1,3 +1,4 @@
+#include "checked.hpp"
 #include "rows.hpp"
 #include "sqlite.hpp"
 #include "text.hpp"
@@ -5,7 +6,7 @@
 #include "vantle/core/clock.hpp"
 #include "vantle/core/json_writer.hpp"
 #include "vantle/core/operations.hpp"
-#include "vantle/core/recur.hpp"
+#include "vantle/rules/recur.hpp"
 
 #include <algorithm>
 
@@ -32,29 +33,17 @@ StoreResult<std::vector<Task>> list_tasks_ordered(sqlite3* db) {
     return rows::collect_tasks(st);
 }
 
-// The title without its blanks at the ends; blanks alone are no title.
 StoreResult<std::string> checked_title(std::string_view raw) {
-    std::string title(text::trim(raw));
-    if (title.empty()) {
-        return unexpected(StoreError::invalid("title is required"));
-    }
-    return title;
+    return checked(rules::task_title(raw));
 }
 
 StoreResult<void> check_priority(int p) {
-    if (p < 1 || p > 4) {
-        return unexpected(StoreError::invalid("priority must be 1-4"));
-    }
-    return {};
+    return checked(rules::task_priority(p));
 }
 
 // A rule as stored: its canonical text.
 StoreResult<std::string> canonical_rule(std::string_view text) {
-    auto rule = parse_repeat_rule(text);
-    if (!rule) {
-        return unexpected(StoreError::invalid("unknown repeat rule"));
-    }
-    return format_repeat_rule(*rule);
+    return checked(rules::repeat_rule_text(text));
 }
 
 // A parent that is not there is a fault of the new task's input, not a missing task.
@@ -122,17 +111,9 @@ StoreResult<void> add_next_occurrence(sqlite3* db, const Task& task) {
     if (!task.completed_at || !task.recurrence) {
         return {};
     }
-    // The local day: a daily task done at 20:00 in New York (01:00 UTC the next day) comes back tomorrow,
-    // not the day after.
-    std::string completed_day = completion_day(*task.completed_at);
-    std::string anchor = task.due_date.value_or(completed_day);
-    auto next = next_occurrence_date(*task.recurrence, anchor, completed_day);
+    auto next = rules::hand_off({*task.completed_at, *task.recurrence, task.due_date, task.remind_at});
     if (!next) {
         return {};
-    }
-    std::optional<std::string_view> previous;
-    if (task.remind_at) {
-        previous = *task.remind_at;
     }
     NewTask input;
     input.title = task.title;
@@ -143,7 +124,7 @@ StoreResult<void> add_next_occurrence(sqlite3* db, const Task& task) {
     input.section_id = task.section_id;
     input.due_date = next->due_date;
     input.recurrence = next->rule;
-    input.remind_at = next_reminder_time(*task.recurrence, anchor, next->due_date, previous);
+    input.remind_at = next->remind_at;
     input.series_id = task.series_id.value_or(task.id);
     VANTLE_TRY_VOID(add_task_locked(db, std::move(input)));
     return {};
@@ -232,9 +213,7 @@ StoreResult<Task> update_task(Store& store, std::string_view id, const TaskPatch
         }
         apply(task.due_date, patch.due_date);
         apply(task.start_date, patch.start_date);
-        if (task.start_date && task.due_date && *task.start_date > *task.due_date) {
-            return unexpected(StoreError::invalid("the start must be on or before the due date"));
-        }
+        VANTLE_TRY_VOID(checked(rules::start_and_due(task.start_date, task.due_date)));
         if (patch.labels) {
             task.labels = *patch.labels;
         }

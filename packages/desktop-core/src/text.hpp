@@ -1,24 +1,16 @@
 #pragma once
 
-// Small text helpers shared by the store operations.
+// Small text helpers shared by the store operations. Trimming is one of the record rules and lives there.
+
+#include "vantle/rules/text.hpp"
 
 #include <string>
 #include <string_view>
 
 namespace vantle::core::text {
 
-// Which characters trim() takes off the ends. Two sets because both are part of what is stored and
-// compared: titles, names and search text have always lost GLib's spaces, while repeat rules follow the
-// Unicode White_Space property so that any blank pasted around a rule still reads.
-enum class Blanks {
-    // Tab, line feed, form feed, carriage return and the Unicode space, line and paragraph separators.
-    Spaces,
-    // The above plus vertical tab (U+000B) and next line (U+0085).
-    WhiteSpace,
-};
-
-// Removes blanks at both ends; invalid UTF-8 is never a blank.
-std::string_view trim(std::string_view s, Blanks blanks = Blanks::Spaces);
+using rules::text::Blanks;
+using rules::text::trim;
 
 // Full Unicode lower-casing.
 std::string lower(std::string_view s);

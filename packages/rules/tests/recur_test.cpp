@@ -1,4 +1,4 @@
-#include "vantle/core/recur.hpp"
+#include "vantle/rules/recur.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vantle::core {
+namespace vantle::rules {
 namespace {
 
 // Reminders depend on the computer's zone, so every test names the zone it runs in and puts the old one back.
@@ -116,6 +116,40 @@ TEST_F(RecurTest, WorkedExamplesInAFixedPlusOneZone) {
         EXPECT_EQ(got.next->due_date, *row.next_due);
         EXPECT_EQ(got.next->rule, row.next_rule);
         EXPECT_EQ(got.reminder, row.next_reminder);
+    }
+}
+
+TEST_F(RecurTest, HandOffAnchorsOnTheDueDateOrTheLocalCompletionDay) {
+    use_zone("America/New_York");
+    struct Row {
+        const char* rule;
+        std::optional<std::string_view> due;
+        const char* completed_at;
+        std::optional<std::string_view> remind_at;
+        std::optional<NextTask> expected;
+    };
+    const std::vector<Row> rows = {
+        // 21:00 on the 10th in New York: no due date, so the anchor is the local day, not UTC's 11th.
+        {"daily", {}, "2025-03-11T01:00:00.000Z", {}, NextTask{"2025-03-11", "daily", {}}},
+        {"weekly", "2025-04-07", "2025-04-07T15:00:00.000Z", "2025-04-07T13:30:00.000Z",
+         NextTask{"2025-04-14", "weekly", "2025-04-14T13:30:00.000Z"}},
+        {"FREQ=DAILY;AT=09:00;COUNT=3",
+         "2025-04-07",
+         "2025-04-09T15:00:00.000Z",
+         {},
+         NextTask{"2025-04-10", "FREQ=DAILY;COUNT=2;AT=09:00", "2025-04-10T13:00:00.000Z"}},
+        {"FREQ=DAILY;COUNT=1", "2025-04-07", "2025-04-07T15:00:00.000Z", {}, {}},
+        {"every day", "2025-04-07", "2025-04-07T15:00:00.000Z", {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.rule) + " completed " + row.completed_at);
+        const auto got = hand_off({row.completed_at, row.rule, row.due, row.remind_at});
+        ASSERT_EQ(got.has_value(), row.expected.has_value());
+        if (got) {
+            EXPECT_EQ(got->due_date, row.expected->due_date);
+            EXPECT_EQ(got->rule, row.expected->rule);
+            EXPECT_EQ(got->remind_at, row.expected->remind_at);
+        }
     }
 }
 
@@ -406,4 +440,4 @@ TEST_F(RecurTest, HandlesZoneChangesThatAreNotDaylightSaving) {
 }
 
 } // namespace
-} // namespace vantle::core
+} // namespace vantle::rules

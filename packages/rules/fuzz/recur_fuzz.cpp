@@ -1,7 +1,7 @@
 // Feeds arbitrary rule texts, dates and reminders to the repeat engine. Besides crashes and sanitizer reports
 // it aborts when canonical text does not read back to itself, or when a next due date or reminder disagrees
 // with a plain reference computed here from the C library's UTC calendar (timegm/gmtime_r).
-#include "vantle/core/recur.hpp"
+#include "vantle/rules/recur.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -15,8 +15,8 @@
 
 namespace {
 
-using vantle::core::Freq;
-using vantle::core::RepeatRule;
+using vantle::rules::Freq;
+using vantle::rules::RepeatRule;
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -117,11 +117,11 @@ bool same_rule(const RepeatRule& a, const RepeatRule& b) {
 
 // Canonical text reads back to the same rule and is written again unchanged.
 void check_fixed_point(const RepeatRule& rule) {
-    const std::string text = vantle::core::format_repeat_rule(rule);
-    const auto again = vantle::core::parse_repeat_rule(text);
+    const std::string text = vantle::rules::format_repeat_rule(rule);
+    const auto again = vantle::rules::parse_repeat_rule(text);
     check(again.has_value(), "canonical text does not parse");
     check(same_rule(rule, *again), "canonical text reads back as another rule");
-    check(vantle::core::format_repeat_rule(*again) == text, "canonical text is not a fixed point");
+    check(vantle::rules::format_repeat_rule(*again) == text, "canonical text is not a fixed point");
 }
 
 // The next due date of a daily or plain weekly rule, straight from its definition.
@@ -146,7 +146,7 @@ bool qualifies_weekly(const RepeatRule& rule, std::int64_t anchor, std::int64_t 
 }
 
 void check_next(const std::optional<RepeatRule>& rule, const std::string& anchor_text,
-                const std::string& floor_text, const std::optional<vantle::core::NextOccurrence>& next) {
+                const std::string& floor_text, const std::optional<vantle::rules::NextOccurrence>& next) {
     const auto anchor = date_days(anchor_text);
     if (!rule || rule->count == 1 || !anchor) {
         check(!next, "a next occurrence without a rule, a count left or an anchor");
@@ -180,8 +180,8 @@ void check_next(const std::optional<RepeatRule>& rule, const std::string& anchor
             (rule->freq == Freq::Yearly ? 12 : 1) * static_cast<std::int64_t>(rule->interval);
         check(months % unit == 0 && n.tm_mday <= a.tm_mday, "monthly step lands off its months or day");
     }
-    const auto carried = vantle::core::parse_repeat_rule(next->rule);
-    check(carried.has_value() && vantle::core::format_repeat_rule(*carried) == next->rule,
+    const auto carried = vantle::rules::parse_repeat_rule(next->rule);
+    check(carried.has_value() && vantle::rules::format_repeat_rule(*carried) == next->rule,
           "carried rule is not canonical");
     RepeatRule lowered = *rule;
     if (lowered.count) {
@@ -222,7 +222,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     const std::string rule_text = in.ConsumeRandomLengthString(256);
-    const auto rule = vantle::core::parse_repeat_rule(rule_text);
+    const auto rule = vantle::rules::parse_repeat_rule(rule_text);
     if (rule) {
         check_fixed_point(*rule);
         check(rule->interval >= 1 && rule->interval <= 999, "interval out of range");
@@ -233,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string anchor = fuzzed_date(in);
     const std::string floor = in.ConsumeBool() ? anchor : fuzzed_date(in);
-    const auto next = vantle::core::next_occurrence_date(rule_text, anchor, floor);
+    const auto next = vantle::rules::next_occurrence_date(rule_text, anchor, floor);
     check_next(rule, anchor, floor, next);
 
     // A previous reminder either as free text or as a well-formed instant whose UTC value is known here.
@@ -264,8 +264,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> prev =
         in.ConsumeBool() ? std::nullopt : std::optional<std::string>(previous);
     const std::string due = next && in.ConsumeBool() ? next->due_date : fuzzed_date(in);
-    const auto reminder = vantle::core::next_reminder_time(rule_text, anchor, due, prev);
-    const auto shifted = vantle::core::next_reminder_time("", anchor, due, prev);
+    const auto reminder = vantle::rules::next_reminder_time(rule_text, anchor, due, prev);
+    const auto shifted = vantle::rules::next_reminder_time("", anchor, due, prev);
 
     if (reminder) {
         check(reminder->size() == 24 && (*reminder)[10] == 'T' && reminder->back() == 'Z', "reminder form");

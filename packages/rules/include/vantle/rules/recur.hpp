@@ -1,12 +1,12 @@
 #pragma once
 
-#include "vantle/core/repeat_rule.hpp"
+#include "vantle/rules/repeat_rule.hpp"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace vantle::core {
+namespace vantle::rules {
 
 struct NextOccurrence {
     std::string due_date; // YYYY-MM-DD
@@ -27,4 +27,23 @@ std::optional<std::string> next_reminder_time(std::string_view rule, std::string
 // gives "" when shorter.
 std::string completion_day(std::string_view completed_at);
 
-} // namespace vantle::core
+// A repeating task that has just been completed, as the hand-off reads it.
+struct Completed {
+    std::string_view completed_at;            // the completion instant, RFC 3339
+    std::string_view rule;                    // its repeat rule
+    std::optional<std::string_view> due_date; // YYYY-MM-DD, or none
+    std::optional<std::string_view> remind_at;
+};
+
+// What the next occurrence of a completed task carries.
+struct NextTask {
+    std::string due_date;
+    std::string rule;
+    std::optional<std::string> remind_at;
+};
+
+// The hand-off on completion: the anchor is the due date, or the local completion day when there is none;
+// the next occurrence falls after the completion day. Nothing when the series has ended.
+std::optional<NextTask> hand_off(const Completed& task);
+
+} // namespace vantle::rules

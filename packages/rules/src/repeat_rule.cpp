@@ -1,12 +1,12 @@
-#include "vantle/core/repeat_rule.hpp"
+#include "vantle/rules/repeat_rule.hpp"
 
-#include "calendar.hpp"
-#include "text.hpp"
+#include "vantle/rules/calendar.hpp"
+#include "vantle/rules/text.hpp"
 
 #include <algorithm>
 #include <array>
 
-namespace vantle::core {
+namespace vantle::rules {
 namespace {
 
 std::string to_upper_ascii(std::string_view s) {
@@ -232,4 +232,4 @@ std::string format_repeat_rule(const RepeatRule& rule) {
     return out;
 }
 
-} // namespace vantle::core
+} // namespace vantle::rules

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantle::core {
+namespace vantle::rules {
 
 enum class Freq { Daily, Weekly, Monthly, Yearly };
 
@@ -22,4 +22,4 @@ struct RepeatRule {
 std::optional<RepeatRule> parse_repeat_rule(std::string_view text);
 std::string format_repeat_rule(const RepeatRule& rule);
 
-} // namespace vantle::core
+} // namespace vantle::rules

@@ -1,11 +1,11 @@
-#include "vantle/core/recur.hpp"
+#include "vantle/rules/recur.hpp"
 
-#include "calendar.hpp"
+#include "vantle/rules/calendar.hpp"
 
 #include <array>
 #include <ctime>
 
-namespace vantle::core {
+namespace vantle::rules {
 
 using namespace calendar;
 
@@ -125,4 +125,17 @@ std::string completion_day(std::string_view completed_at) {
     return completed_at.size() >= 10 ? std::string(completed_at.substr(0, 10)) : std::string();
 }
 
-} // namespace vantle::core
+std::optional<NextTask> hand_off(const Completed& task) {
+    // The local day: a daily task done at 20:00 in New York (01:00 UTC the next day) comes back tomorrow,
+    // not the day after.
+    const std::string completed_day = completion_day(task.completed_at);
+    const std::string anchor = task.due_date ? std::string(*task.due_date) : completed_day;
+    auto next = next_occurrence_date(task.rule, anchor, completed_day);
+    if (!next) {
+        return std::nullopt;
+    }
+    auto reminder = next_reminder_time(task.rule, anchor, next->due_date, task.remind_at);
+    return NextTask{std::move(next->due_date), std::move(next->rule), std::move(reminder)};
+}
+
+} // namespace vantle::rules

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantle::core::calendar {
+namespace vantle::rules::calendar {
 
 using Days = std::int64_t;
 using Millis = std::int64_t;
@@ -111,4 +111,4 @@ Days add_months(Days d, std::int64_t months);
 // twice the earlier instant wins; when it does not occur at all (clocks set forward), nothing.
 std::optional<std::int64_t> local_to_utc(Days day, int minute_of_day);
 
-} // namespace vantle::core::calendar
+} // namespace vantle::rules::calendar

@@ -1,11 +1,11 @@
-#include "calendar.hpp"
+#include "vantle/rules/calendar.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <initializer_list>
 
-namespace vantle::core::calendar {
+namespace vantle::rules::calendar {
 namespace {
 
 // A local wall-clock time is valid at `t` when the computer's zone shows exactly those fields there.
@@ -169,4 +169,4 @@ std::optional<std::int64_t> local_to_utc(Days day, int minute_of_day) {
     return best;
 }
 
-} // namespace vantle::core::calendar
+} // namespace vantle::rules::calendar
