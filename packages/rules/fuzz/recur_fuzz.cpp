@@ -1,6 +1,6 @@
 // Feeds arbitrary rule texts, dates and reminders to the repeat engine. Besides crashes and sanitizer reports
 // it aborts when canonical text does not read back to itself, or when a next due date or reminder disagrees
-// with a plain reference computed here from the C library's UTC calendar (timegm/gmtime_r).
+// with a plain reference computed here from the C library's calendar (timegm/gmtime_r/localtime_r).
 #include "vantle/rules/recur.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -190,11 +190,9 @@ void check_next(const std::optional<RepeatRule>& rule, const std::string& anchor
     check(same_rule(*carried, lowered), "carried rule is not the rule with COUNT lowered");
 }
 
-// The earliest instant at which the computer's zone shows the date and time, found through the offsets in
-// force around it rather than through mktime; nothing when the clocks skip it.
-std::optional<std::int64_t> earliest_wall_instant(std::int64_t day, const std::string& at) {
-    const std::int64_t wall =
-        day * 86400 + std::stoi(at.substr(0, 2)) * 3600 + std::stoi(at.substr(3, 2)) * 60;
+// The earliest instant at which the computer's zone shows a wall-clock time (counted like UTC seconds), found
+// through the offsets in force around it rather than through mktime; nothing when the clocks skip it.
+std::optional<std::int64_t> earliest_instant_showing(std::int64_t wall) {
     std::optional<std::int64_t> best;
     for (std::int64_t around : {-86400, 0, 86400}) {
         const auto probe = static_cast<std::time_t>(wall + around);
@@ -208,6 +206,45 @@ std::optional<std::int64_t> earliest_wall_instant(std::int64_t day, const std::s
         }
     }
     return best;
+}
+
+std::optional<std::int64_t> earliest_wall_instant(std::int64_t day, const std::string& at) {
+    return earliest_instant_showing(day * 86400 + std::stoi(at.substr(0, 2)) * 3600 +
+                                    std::stoi(at.substr(3, 2)) * 60);
+}
+
+// What the zone's clock reads at `t`, counted like UTC seconds.
+std::int64_t wall_reading(std::int64_t t) {
+    const auto time = static_cast<std::time_t>(t);
+    std::tm local{};
+    localtime_r(&time, &local);
+    return timegm(&local);
+}
+
+// The instant of a wall-clock time the way the interface's dates read one: the earliest that shows it, or,
+// when the clocks skip it, the time read with the offset from just before the change (found by bisection).
+std::int64_t reference_instant(std::int64_t wall) {
+    if (const auto t = earliest_instant_showing(wall)) {
+        return *t;
+    }
+    std::int64_t before = wall - 16 * 3600;
+    std::int64_t after = wall + 16 * 3600;
+    while (after - before > 1) {
+        const std::int64_t mid = before + (after - before) / 2;
+        (wall_reading(mid) > wall ? after : before) = mid;
+    }
+    return wall - (wall_reading(before) - before);
+}
+
+// A previous reminder moved by whole days on the local calendar, keeping its local time of day.
+std::optional<std::string> reference_shift(std::int64_t previous_ms, std::int64_t days) {
+    const std::int64_t seconds = previous_ms >= 0 ? previous_ms / 1000 : -((-previous_ms + 999) / 1000);
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    local.tm_mday += static_cast<int>(days);
+    const std::int64_t wall = timegm(&local);
+    return instant_text(reference_instant(wall) * 1000 + (previous_ms - seconds * 1000));
 }
 
 } // namespace
@@ -277,7 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(prev && anchor_days && due_days, "shifted a reminder without a reminder, anchor or due date");
     }
     if (prev && previous_ms && anchor_days && due_days) {
-        check(shifted == instant_text(*previous_ms + (*due_days - *anchor_days) * 86'400'000),
+        check(shifted == reference_shift(*previous_ms, *due_days - *anchor_days),
               "shifted reminder differs from the reference");
     }
     if (rule && rule->at && due_days) {

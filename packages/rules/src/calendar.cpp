@@ -18,6 +18,36 @@ bool shows_local_time(std::time_t t, const std::tm& wanted) {
            got.tm_hour == wanted.tm_hour && got.tm_min == wanted.tm_min && got.tm_sec == 0;
 }
 
+// Seconds east of UTC the computer's zone is at `t`.
+std::optional<long> offset_at(std::int64_t t) {
+    const auto time = static_cast<std::time_t>(t);
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr) {
+        return std::nullopt;
+    }
+    return local.tm_gmtoff;
+}
+
+constexpr std::int64_t kSecondsPerDay = 86'400;
+
+// The UTC second at which the computer's zone shows `wall` (a local time counted like UTC seconds).
+std::optional<std::int64_t> wall_to_utc(std::int64_t wall) {
+    // Any change of the offset that touches this wall time lies between the offsets a day either side.
+    const auto before = offset_at(wall - kSecondsPerDay);
+    const auto after = offset_at(wall + kSecondsPerDay);
+    if (!before || !after) {
+        return std::nullopt;
+    }
+    // The larger offset gives the earlier instant: a time shown twice is the first one.
+    for (const long offset : {std::max(*before, *after), std::min(*before, *after)}) {
+        if (offset_at(wall - offset) == offset) {
+            return wall - offset;
+        }
+    }
+    // Neither offset shows it: the clocks went forward over it.
+    return wall - *before;
+}
+
 } // namespace
 
 std::optional<int> read_digits(std::string_view s, std::size_t pos, std::size_t count) {
@@ -167,6 +197,19 @@ std::optional<std::int64_t> local_to_utc(Days day, int minute_of_day) {
         }
     }
     return best;
+}
+
+std::optional<Millis> add_local_days(Millis instant, Days days) {
+    const std::int64_t seconds = floor_div(instant, 1000);
+    const auto offset = offset_at(seconds);
+    if (!offset) {
+        return std::nullopt;
+    }
+    const auto moved = wall_to_utc(seconds + *offset + days * kSecondsPerDay);
+    if (!moved) {
+        return std::nullopt;
+    }
+    return *moved * 1000 + (instant - seconds * 1000);
 }
 
 } // namespace vantle::rules::calendar

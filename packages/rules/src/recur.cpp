@@ -104,7 +104,12 @@ std::optional<std::string> next_reminder_time(std::string_view rule_text, std::s
         const auto previous = parse_rfc3339(*previous_reminder);
         const auto from = parse_date(anchor);
         if (previous && from && due) {
-            return format_instant(*previous + (*due - *from) * kMillisPerDay);
+            // Whole days on the local calendar: moving the UTC time instead would turn a 09:00 reminder into
+            // 10:00 or 08:00 once the clocks change in between.
+            tzset();
+            if (const auto moved = add_local_days(*previous, *due - *from)) {
+                return format_instant(*moved);
+            }
         }
     }
     return std::nullopt;

@@ -426,6 +426,60 @@ TEST_F(RecurTest, FollowsTheComputersDaylightSavingRules) {
     }
 }
 
+TEST_F(RecurTest, ShiftedRemindersKeepTheirLocalTimeAcrossClockChanges) {
+    struct Row {
+        const char* zone;
+        const char* anchor;
+        const char* due;
+        const char* previous;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        // 09:00 stays 09:00 on both sides of a change, in both directions.
+        {"America/New_York", "2025-03-08", "2025-03-09", "2025-03-08T14:00:00.000Z",
+         "2025-03-09T13:00:00.000Z"},
+        {"America/New_York", "2025-10-15", "2025-11-15", "2025-10-15T13:00:00.000Z",
+         "2025-11-15T14:00:00.000Z"},
+        {"America/New_York", "2025-11-15", "2025-10-15", "2025-11-15T14:00:00.000Z",
+         "2025-10-15T13:00:00.000Z"},
+        {"Europe/Berlin", "2025-03-29", "2025-03-30", "2025-03-29T08:00:00.000Z", "2025-03-30T07:00:00.000Z"},
+        {"Europe/Berlin", "2025-10-20", "2025-10-27", "2025-10-20T16:00:00.000Z", "2025-10-27T17:00:00.000Z"},
+        {"Australia/Lord_Howe", "2025-10-04", "2025-10-05", "2025-10-03T22:30:00.000Z",
+         "2025-10-04T22:00:00.000Z"},
+        {"Australia/Lord_Howe", "2025-03-30", "2025-04-13", "2025-03-30T09:00:00.000Z",
+         "2025-04-13T09:30:00.000Z"},
+        {"Pacific/Auckland", "2025-09-27", "2025-09-28", "2025-09-26T21:00:00.000Z",
+         "2025-09-27T20:00:00.000Z"},
+        {"Pacific/Auckland", "2025-03-30", "2025-04-06", "2025-03-29T18:45:00.000Z",
+         "2025-04-05T19:45:00.000Z"},
+        // A skipped time is read with the offset from before the change: 02:30 becomes 03:30 (02:15 becomes
+        // 02:45 where the clocks skip half an hour).
+        {"America/New_York", "2025-03-08", "2025-03-09", "2025-03-08T07:30:00.000Z",
+         "2025-03-09T07:30:00.000Z"},
+        {"Europe/Berlin", "2025-03-29", "2025-03-30", "2025-03-29T01:30:00.000Z", "2025-03-30T01:30:00.000Z"},
+        {"Australia/Lord_Howe", "2025-10-04", "2025-10-05", "2025-10-03T15:45:00.000Z",
+         "2025-10-04T15:45:00.000Z"},
+        {"Pacific/Auckland", "2025-09-27", "2025-09-28", "2025-09-26T14:30:00.000Z",
+         "2025-09-27T14:30:00.000Z"},
+        // A time shown twice is the first of the two.
+        {"America/New_York", "2025-10-26", "2025-11-02", "2025-10-26T05:30:00.000Z",
+         "2025-11-02T05:30:00.000Z"},
+        {"Europe/Berlin", "2025-10-25", "2025-10-26", "2025-10-25T00:30:00.000Z", "2025-10-26T00:30:00.000Z"},
+        {"Europe/Berlin", "2025-10-27", "2025-10-26", "2025-10-27T01:30:00.000Z", "2025-10-26T00:30:00.000Z"},
+        {"Australia/Lord_Howe", "2025-04-05", "2025-04-06", "2025-04-04T14:45:00.000Z",
+         "2025-04-05T14:45:00.000Z"},
+        {"Pacific/Auckland", "2025-04-05", "2025-04-06", "2025-04-04T13:30:00.000Z",
+         "2025-04-05T13:30:00.000Z"},
+        // Seconds and milliseconds ride along.
+        {"Europe/Berlin", "2025-03-29", "2025-03-30", "2025-03-29T08:00:07.250Z", "2025-03-30T07:00:07.250Z"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.zone) + " " + row.previous + " to " + row.due);
+        use_zone(row.zone);
+        EXPECT_EQ(next_reminder_time("daily", row.anchor, row.due, row.previous), row.expected);
+    }
+}
+
 TEST_F(RecurTest, HandlesZoneChangesThatAreNotDaylightSaving) {
     // Moscow moved from UTC+4 to UTC+3 on 2014-10-26 at 02:00, both standard time: 01:30 happened twice.
     use_zone("Europe/Moscow");

@@ -111,4 +111,10 @@ Days add_months(Days d, std::int64_t months);
 // twice the earlier instant wins; when it does not occur at all (clocks set forward), nothing.
 std::optional<std::int64_t> local_to_utc(Days day, int minute_of_day);
 
+// Moves an instant by whole calendar days in the computer's own zone, keeping its local wall-clock time (a
+// 09:00 reminder stays at 09:00 across a change of the clocks). A time the clocks show twice is the earlier
+// instant; a time they skip is read with the offset in force before the change, so it lands as far past the
+// change as it was into the gap. This is how the interface's dates (JavaScript's) move a local time too.
+std::optional<Millis> add_local_days(Millis instant, Days days);
+
 } // namespace vantle::rules::calendar

@@ -17,7 +17,8 @@ std::optional<NextOccurrence> next_occurrence_date(std::string_view rule, std::s
                                                    std::string_view floor);
 
 // The reminder instant of the next occurrence, in the store's timestamp form, local time taken from the
-// computer's own zone (TZ) with its daylight-saving rules.
+// computer's own zone (TZ) with its daylight-saving rules: the rule's AT time on the next due date, else the
+// previous reminder moved by whole days keeping its local time of day.
 std::optional<std::string> next_reminder_time(std::string_view rule, std::string_view anchor,
                                               std::string_view next_due,
                                               std::optional<std::string_view> previous_reminder);
