@@ -145,7 +145,7 @@ TEST_F(RecurTest, HandOffAnchorsOnTheDueDateOrTheLocalCompletionDay) {
         SCOPED_TRACE(std::string(row.rule) + " completed " + row.completed_at);
         const auto got = hand_off({row.completed_at, row.rule, row.due, row.remind_at});
         ASSERT_EQ(got.has_value(), row.expected.has_value());
-        if (got) {
+        if (got && row.expected) {
             EXPECT_EQ(got->due_date, row.expected->due_date);
             EXPECT_EQ(got->rule, row.expected->rule);
             EXPECT_EQ(got->remind_at, row.expected->remind_at);
