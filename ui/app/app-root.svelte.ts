@@ -16,7 +16,7 @@ import {
 import type { SiteInfo } from '../data/site';
 import { isObject } from '../data/storage';
 import { featureOn, type Capabilities, type ClientStore } from '../data/store';
-import { isKnownView, queryValue, viewAllowed } from '../data/views';
+import { isKnownView, queryValue, startViewOf, viewAllowed } from '../data/views';
 
 export const SEARCH_DELAY_MS = 220;
 
@@ -316,9 +316,8 @@ export class AppRootState implements LiveState {
     const migrated = migrateFilters(this.settings);
     if (migrated) await this.saveSettings(migrated);
 
-    if (!isKnownView(this.urlView) && isKnownView(this.settings.startView)) {
-      this.view = this.settings.startView;
-    }
+    const startView = startViewOf(this.settings);
+    if (!isKnownView(this.urlView) && startView) this.view = startView;
     try {
       await this.reload();
     } catch (err) {

@@ -125,6 +125,22 @@ describe('start and views', () => {
     expect(root.projects.map((p) => p.name)).toEqual(['Inbox']);
   });
 
+  it.each([
+    ['plan', 'plan'],
+    ['stats', 'home'],
+    ['boards', 'home'],
+    ['project', 'home'],
+    ['no-such-view', 'home'],
+  ])('opens on a stored %s as %s, quietly', async (startView, view) => {
+    const store = new BrowserStore('vantle-test');
+    await store.settings.save({ startView });
+    const { root, reported } = setup(store);
+    await root.start(noQuickAdd);
+    expect(root.view).toBe(view);
+    expect(root.shownView).toBe(view);
+    expect(reported).toEqual([]);
+  });
+
   it('lets the address choose the view and open a task', async () => {
     const store = new BrowserStore('vantle-test');
     await store.settings.save({ startView: 'settings' });

@@ -54,14 +54,20 @@ export interface BulkActions {
   moveOverdueToToday(): Promise<void>;
 }
 
+export interface ApplyTemplateOptions {
+  dueDate?: string | null;
+  projectId?: string | null;
+  project?: string | null;
+}
+
 export interface TemplateActions {
   /** The templates offered, or none when the site switched templates off. */
   readonly templates: TaskTemplate[];
-  /** Adds a task with the template's sub-tasks; "Undo" removes it again. */
-  applyTemplate(
-    template: TaskTemplate,
-    options?: { dueDate?: string | null; projectId?: string | null },
-  ): Promise<Task | undefined>;
+  /**
+   * Adds a task with the template's sub-tasks; "Undo" removes it again. Its project is the
+   * template's own, else `projectId`, else `project` (a name; a new one is created), else the Inbox.
+   */
+  applyTemplate(template: TaskTemplate, options?: ApplyTemplateOptions): Promise<Task | undefined>;
   /** Saves a task (with its sub-tasks' titles) as the newest template. */
   saveAsTemplate(task: Task): Promise<TaskTemplate | undefined>;
   /** Hides a built-in template or removes a saved one. */

@@ -5,6 +5,7 @@ import { isObject, KEYS, local, pageStorage, readJson, writeJson, writeText } fr
 export type ThemeChoice = 'light' | 'dark' | 'system';
 export type FontSize = 'small' | 'default' | 'large';
 export type Density = 'comfortable' | 'compact';
+export type SidebarStyle = 'inset' | 'floating' | 'sidebar';
 
 export interface SavedFilter {
   id: string;
@@ -20,7 +21,7 @@ export interface Settings {
   radius?: number;
   fontSize?: FontSize;
   density?: Density;
-  sidebarStyle?: 'inset' | 'floating' | 'sidebar';
+  sidebarStyle?: SidebarStyle;
   navOrder?: string[];
   hiddenNav?: string[];
   shortcuts?: Record<string, string>;
@@ -79,6 +80,12 @@ export const DEFAULTS = {
   lists: false,
   countdowns: true,
 } as const;
+
+/** The sidebar look in effect; a value this build does not know counts as the default. */
+export function sidebarStyleOf(settings: Settings): SidebarStyle {
+  const style = settings.sidebarStyle;
+  return style === 'floating' || style === 'sidebar' ? style : 'inset';
+}
 
 export const ACCENT_SWATCHES: readonly { name: string; color: string }[] = [
   { name: 'Teal', color: '#14b8a6' },

@@ -81,6 +81,13 @@ export function templateList(settings: Settings): TaskTemplate[] {
   return [...savedTemplates(settings), ...BUILT_IN_TEMPLATES.filter((t) => !hidden.has(t.id))];
 }
 
+/** The line under a template's name in the composer's menu: its checklist, else its task title. */
+export function templateSummary(template: TaskTemplate): string {
+  const n = template.subtasks.length;
+  if (n === 0) return template.title;
+  return `${n} sub-tasks · ${template.subtasks.slice(0, 3).join(', ')}`;
+}
+
 /** The saved list with a template put first (replacing one with its id), cut to 50. */
 export function withTemplate(
   saved: readonly TaskTemplate[],

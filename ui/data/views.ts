@@ -16,6 +16,15 @@ export function isKnownView(view: string | null | undefined): view is string {
   return !!view && KNOWN_VIEWS.includes(view);
 }
 
+/**
+ * The view a stored "Open on" choice names, where this build can open it by itself (a
+ * project page needs its project); otherwise undefined and the app stays on My day.
+ */
+export function startViewOf(settings: Settings): string | undefined {
+  const view = settings.startView;
+  return isKnownView(view) && view !== 'project' ? view : undefined;
+}
+
 /** The site feature behind a view, where one exists. */
 const VIEW_FEATURE: Readonly<Record<string, string>> = {
   goals: 'goals',

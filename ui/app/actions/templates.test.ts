@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { Task } from '../../data/records';
-import { BUILT_IN_TEMPLATES, type TaskTemplate } from '../../data/templates';
+import { BUILT_IN_TEMPLATES, templateSummary, type TaskTemplate } from '../../data/templates';
 import { setup, TODAY } from './test-actions';
 
 describe('templates', () => {
@@ -37,6 +37,32 @@ describe('templates', () => {
     const task = await t.actions.applyTemplate(template);
     expect(t.root.projects.find((p) => p.id === task?.projectId)?.name).toBe('Garden');
     expect(t.toasts.map((x) => x.text)).toEqual(['Added “X”']);
+  });
+
+  it('puts the task in the given project, or a new one named by the composer', async () => {
+    const t = await setup();
+    const work = await t.store.addProject('Work', '#3b82f6');
+    await t.start();
+    const trip = BUILT_IN_TEMPLATES.find((x) => x.id === 'tpl-trip')!;
+    const inWork = await t.actions.applyTemplate(trip, { projectId: work.id, project: 'Ignored' });
+    expect(inWork?.projectId).toBe(work.id);
+    const inNew = await t.actions.applyTemplate(trip, { project: 'Garden_Club' });
+    expect(t.root.projects.find((p) => p.id === inNew?.projectId)?.name).toBe('Garden_Club');
+    // A template's own project wins over the composer's.
+    const own = await t.actions.applyTemplate(
+      { ...trip, id: 'tpl-own', project: 'Work' },
+      { projectId: 'inbox' },
+    );
+    expect(own?.projectId).toBe(work.id);
+    expect(t.root.projects.map((p) => p.name).filter((n) => n === 'Ignored')).toEqual([]);
+  });
+
+  it('summarises a template under its name in the composer menu', () => {
+    const summary = (subtasks: string[]) =>
+      templateSummary({ id: 'x', name: 'X', title: 'Do X', subtasks });
+    expect(summary([])).toBe('Do X');
+    expect(summary(['A'])).toBe('1 sub-tasks · A');
+    expect(summary(['A', 'B', 'C', 'D'])).toBe('4 sub-tasks · A, B, C');
   });
 
   it('saves a task as a template, newest first, keeping at most 50', async () => {

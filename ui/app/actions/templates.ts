@@ -1,7 +1,7 @@
 // Task templates: the ones offered, applying one with its sub-tasks, saving a task as
 // one and removing one.
-import type { TemplateActions } from '../../data/actions';
-import { inboxId, newId, type Task } from '../../data/records';
+import type { ApplyTemplateOptions, TemplateActions } from '../../data/actions';
+import { newId, type Task } from '../../data/records';
 import { featureOn } from '../../data/store';
 import {
   savedTemplates,
@@ -22,12 +22,12 @@ export class RootTemplateActions extends ActionBase implements TemplateActions {
   /** Adds a task with the template's sub-tasks; "Undo" removes it again. */
   async applyTemplate(
     template: TaskTemplate,
-    options: { dueDate?: string | null; projectId?: string | null } = {},
+    options: ApplyTemplateOptions = {},
   ): Promise<Task | undefined> {
     const task = await this.root.change(async () => {
       const projectId = template.project
         ? await this.capture.resolveProjectForAdd(template.project)
-        : (options.projectId ?? inboxId(this.root.projects));
+        : options.projectId || (await this.capture.resolveProjectForAdd(options.project));
       const made = await this.store.addTask({
         title: template.title,
         description: template.description ?? '',

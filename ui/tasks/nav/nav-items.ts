@@ -68,6 +68,16 @@ export function viewHidden(
   return entry.hideable && (settings.hiddenNav ?? []).includes(id);
 }
 
+/** Sorts views by `navOrder`; ids it leaves out follow in the default order. */
+function byNavOrder(settings: Settings, views: readonly NavView[]): NavView[] {
+  const order = (settings.navOrder ?? []).filter((id, i, all) => all.indexOf(id) === i);
+  const rank = (id: string) => {
+    const i = order.indexOf(id);
+    return i === -1 ? order.length + NAV_VIEWS.findIndex((v) => v.id === id) : i;
+  };
+  return views.slice().sort((a, b) => rank(a.id) - rank(b.id));
+}
+
 /**
  * The views to navigate to, in `navOrder` (ids it leaves out follow in the default
  * order), without hidden ones. `listedOnly` keeps just the sidebar's view list.
@@ -77,16 +87,67 @@ export function orderedViews(
   available: (id: string) => boolean,
   listedOnly: boolean,
 ): NavView[] {
-  const order = (settings.navOrder ?? []).filter((id, i, all) => all.indexOf(id) === i);
-  const rank = (id: string) => {
-    const i = order.indexOf(id);
-    return i === -1 ? order.length + NAV_VIEWS.findIndex((v) => v.id === id) : i;
-  };
-  return NAV_VIEWS.filter(
-    (v) => (!listedOnly || v.listed) && !viewHidden(v.id, settings, available),
-  )
-    .slice()
-    .sort((a, b) => rank(a.id) - rank(b.id));
+  return byNavOrder(
+    settings,
+    NAV_VIEWS.filter((v) => (!listedOnly || v.listed) && !viewHidden(v.id, settings, available)),
+  );
+}
+
+/** The sidebar's views as the settings list them: in order, the ones the person hid included. */
+export function sidebarViews(settings: Settings, available: (id: string) => boolean): NavView[] {
+  return byNavOrder(
+    settings,
+    NAV_VIEWS.filter((v) => v.listed && available(v.id)),
+  );
+}
+
+/**
+ * The `navOrder` after moving a view one place up (-1) or down (1) among the listed ones,
+ * or undefined at either end. The whole table is written, so views this build or the site
+ * does not show keep their places.
+ */
+export function movedNavOrder(
+  settings: Settings,
+  available: (id: string) => boolean,
+  id: string,
+  step: -1 | 1,
+): string[] | undefined {
+  const shown = sidebarViews(settings, available);
+  const from = shown.findIndex((v) => v.id === id);
+  const neighbour = shown[from + step];
+  if (from === -1 || !neighbour) return undefined;
+  const order = byNavOrder(
+    settings,
+    NAV_VIEWS.filter((v) => v.listed),
+  ).map((v) => v.id);
+  const a = order.indexOf(id);
+  const b = order.indexOf(neighbour.id);
+  [order[a], order[b]] = [order[b]!, order[a]!];
+  return order;
+}
+
+/** The `hiddenNav` after showing or hiding a view; My day always stays. */
+export function withViewShown(settings: Settings, id: string, show: boolean): string[] {
+  const hidden = (settings.hiddenNav ?? []).filter((v) => v !== id);
+  return show || !navView(id)?.hideable ? hidden : [...hidden, id];
+}
+
+/** The views "Open on" offers, where they exist in this build and are switched on. */
+const START_VIEWS = ['home', 'inbox', 'plan', 'boards', 'stats'];
+
+export function startChoices(
+  available: (id: string) => boolean,
+): { value: string; label: string }[] {
+  return START_VIEWS.filter(available).map((id) => ({
+    value: id,
+    label: navView(id)!.label,
+  }));
+}
+
+/** The "Open on" choice to mark: the stored one while it is offered, else My day. */
+export function startChoice(settings: Settings, choices: readonly { value: string }[]): string {
+  const stored = settings.startView;
+  return choices.some((c) => c.value === stored) ? stored! : 'home';
 }
 
 /** How wide the main area is for a view. */
