@@ -1,6 +1,6 @@
 // The task list in Debian's Chromium, in browser mode, on the "Inbox & lists" view:
 // manual order by drag and drop and by Alt+Arrow (kept across a reload), and selection
-// mode with one bulk reschedule of three tasks.
+// mode with one bulk reschedule of three tasks, and one that fails.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { watchErrors } from './browser.mjs';
@@ -168,6 +168,32 @@ describe('task list', () => {
     });
     const due = Object.fromEntries((await storedTasks(page)).map((t) => [t.title, t.dueDate]));
     assert.deepEqual(due, { One: tomorrow, Two: tomorrow, Three: null, Four: tomorrow });
+    assert.equal(await page.getByRole('checkbox', { name: /^Select / }).count(), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('a bulk action that fails shows one error and still ends selection mode', async () => {
+    const { page, errors } = await inboxWith(['One', 'Two', 'Three']);
+    await page.locator('main').click({ position: { x: 5, y: 5 } });
+    await page.keyboard.press('x');
+    const toolbar = page.getByRole('toolbar', { name: 'Bulk actions' });
+    await toolbar.waitFor();
+    for (const title of ['One', 'Two', 'Three']) {
+      await page.getByRole('checkbox', { name: `Select ${title}` }).click();
+    }
+    await toolbar.getByText('3 selected').waitFor();
+    // Another window of the same store deletes one of the selected tasks meanwhile.
+    await page.evaluate(() => {
+      const data = JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}');
+      data.tasks = data.tasks.filter((/** @type {{ id: string }} */ t) => t.id !== 't1');
+      localStorage.setItem('vantle-desktop-dev', JSON.stringify(data));
+    });
+    await toolbar.getByRole('button', { name: 'Tomorrow' }).click();
+    await page.getByText('Something went wrong: task t1 not found').waitFor();
+    await toolbar.waitFor({ state: 'hidden' });
+    assert.equal(await page.getByText(/^Something went wrong/).count(), 1);
+    assert.equal(await page.getByText(/^Updated \d+ task/).count(), 0);
     assert.equal(await page.getByRole('checkbox', { name: /^Select / }).count(), 0);
     assert.deepEqual(errors, []);
     await page.close();

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { addDays } from '../../data/model/dates';
 import { setup, TODAY, TOMORROW, YESTERDAY } from './test-actions';
 
@@ -32,6 +32,24 @@ describe('bulk and moving due tasks', () => {
     if (kind === 'complete') expect(t.root.tasks.every((x) => x.completedAt)).toBe(true);
     if (kind === 'tomorrow') expect(t.root.tasks[0]?.dueDate).toBe(TOMORROW);
   });
+
+  it.each([
+    ['tomorrow', 'updateTask'],
+    ['delete', 'deleteTask'],
+  ] as const)(
+    'a failed %s reports one error for the whole set and still ends the selection',
+    async (kind, op) => {
+      const t = await setup();
+      const ids = [];
+      for (const title of ['A', 'B', 'C']) ids.push((await t.add({ title })).id);
+      await t.start();
+      vi.spyOn(t.store, op).mockRejectedValue(new Error('disk full'));
+      expect(await t.actions.bulk(ids, kind)).toBe(false);
+      expect(t.reported).toEqual(['Something went wrong: disk full']);
+      expect([t.toasts, t.sounds]).toEqual([[], []]);
+      expect(t.cleared()).toBe(1);
+    },
+  );
 
   it('moves due tasks to tomorrow and "Undo" puts each old day back', async () => {
     const t = await setup();

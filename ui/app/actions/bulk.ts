@@ -34,11 +34,12 @@ export class RootBulkActions extends ActionBase implements BulkActions {
         ),
       true,
     );
+    // The wrapper has reported a failure once for the whole set; selection mode ends either way.
+    this.clearSelection();
     if (!done) return false;
     if (kind === 'complete') this.feedback.sound(n > 1 ? 'goal' : 'complete');
     const verb = kind === 'delete' ? 'Deleted' : kind === 'complete' ? 'Completed' : 'Updated';
     this.feedback.toast(`${verb} ${n} task${plural(n)}`);
-    this.clearSelection();
     return true;
   }
 
