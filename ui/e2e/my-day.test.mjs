@@ -20,8 +20,8 @@ const mainViolations = (page) => axeViolations(page, 'main', {}, ['[aria-label="
 const waitForTasks = (page, n) => storedWhen(page, (data) => (data.tasks ?? []).length === n);
 
 /**
- * A page whose browser store holds the given tasks (title and due date).
- * @param {{ title: string, dueDate: string | null }[]} tasks
+ * A page whose browser store holds the given tasks (title and due date, and any other field).
+ * @param {({ title: string, dueDate: string | null } & Record<string, unknown>)[]} tasks
  */
 async function seededPage(tasks) {
   const { page, errors } = await app.freshPage();
@@ -140,6 +140,51 @@ describe('My day', () => {
     await page.getByRole('region', { name: 'Overdue' }).getByText('Send the invoice').waitFor();
     const restored = (await stored(page)).tasks.map((/** @type {any} */ t) => t.dueDate);
     assert.deepEqual(restored, [yesterday, threeAgo, today]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('keeps "Completed" and "Coming up" in the store\'s order, without drag grips', async () => {
+    const [today, tomorrow] = [day(0), day(1)];
+    const doneAt = new Date().toISOString();
+    // Store order, priority order and the saved positions all differ.
+    const { page, errors } = await seededPage(
+      [
+        { title: 'Call the bank', dueDate: today, priority: 2 },
+        { title: 'Book the dentist', dueDate: today, priority: 3 },
+        { title: 'Later low', dueDate: tomorrow, priority: 4 },
+        { title: 'Later high', dueDate: tomorrow, priority: 1 },
+        { title: 'Done low', dueDate: today, priority: 4, completedAt: doneAt },
+        { title: 'Done high', dueDate: today, priority: 1, completedAt: doneAt },
+      ].map((t, i) => ({ ...t, position: 100 - i })),
+    );
+    await page.getByRole('button', { name: 'Completed · 2' }).click();
+    /** @param {string} name */
+    const rows = (name) =>
+      page
+        .getByRole('list', { name, exact: true })
+        .locator('li[data-task-id] [data-row-body] > span:first-child')
+        .evaluateAll((spans) => spans.map((s) => s.textContent?.trim()));
+    const check = async () => {
+      assert.deepEqual(await rows('Completed today'), ['Done low', 'Done high']);
+      assert.deepEqual(await rows('Tomorrow'), ['Later low', 'Later high']);
+    };
+    await check();
+    // In "My order" only today's own list can be dragged.
+    const todaySection = page.getByRole('region', { name: 'Today', exact: true });
+    await todaySection.getByRole('button', { name: 'Sort tasks' }).click();
+    await page.getByRole('menuitemradio', { name: /My order/ }).click();
+    await todaySection
+      .getByRole('list', { name: "Today's tasks" })
+      .locator('[data-grip]')
+      .first()
+      .waitFor({ state: 'attached' });
+    await check();
+    for (const name of ['Completed today', 'Tomorrow']) {
+      const list = page.getByRole('list', { name, exact: true });
+      assert.equal(await list.locator('[data-grip]').count(), 0, name);
+      assert.equal(await list.locator('li[draggable]').count(), 0, name);
+    }
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -116,6 +116,38 @@ describe('My day', () => {
     expect(screen.queryByRole('combobox', { name: 'Task name' })).toBeNull();
   });
 
+  it('keeps "Completed" and "Coming up" in store order, without drag grips', async () => {
+    const tomorrow = addDays(today, 1);
+    const { store, root } = await setup([
+      { title: 'Low later', priority: 4, dueDate: tomorrow },
+      { title: 'High later', priority: 1, dueDate: tomorrow },
+      { title: 'Low done', priority: 4, dueDate: today },
+      { title: 'High done', priority: 1, dueDate: today },
+    ]);
+    for (const task of root.topLevel.filter((t) => t.dueDate === today)) {
+      await store.updateTask(task.id, { completedAt: new Date().toISOString() });
+    }
+    root.settings = { ...root.settings, taskOrder: 'manual' };
+    await root.reload();
+    flushSync();
+    await fireEvent.click(screen.getByRole('button', { name: /Completed · 2/ }));
+    const rows = (name: string) =>
+      within(screen.getByRole('list', { name }))
+        .getAllByRole('listitem')
+        .map((li) => [li.querySelector('[data-row-body] span')?.textContent?.trim(), li]);
+    for (const [name, expected] of [
+      ['Completed today', ['Low done', 'High done']],
+      ['Tomorrow', ['Low later', 'High later']],
+    ] as const) {
+      const items = rows(name);
+      expect(items.map(([title]) => title)).toEqual(expected);
+      for (const [, li] of items) {
+        expect((li as HTMLElement).querySelector('[data-grip]')).toBeNull();
+        expect((li as HTMLElement).getAttribute('draggable')).toBeNull();
+      }
+    }
+  });
+
   it('welcomes an empty store until the card is closed on this device', async () => {
     const { view } = await setup([]);
     const welcome = screen.getByRole('region', { name: 'Welcome to Vantle' });
