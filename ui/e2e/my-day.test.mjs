@@ -189,6 +189,25 @@ describe('My day', () => {
     await page.close();
   });
 
+  it('Escape in the composer closes the composer and leaves selection mode on', async () => {
+    const { page, errors } = await seededPage([{ title: 'Water the plants', dueDate: day(0) }]);
+    await page.evaluate(() => /** @type {HTMLElement | null} */ (document.activeElement)?.blur());
+    await page.keyboard.press('x');
+    const toolbar = page.getByRole('toolbar', { name: 'Bulk actions' });
+    await toolbar.waitFor();
+    await page.getByRole('button', { name: /^Add task/ }).click();
+    const name = page.getByRole('combobox', { name: 'Task name' });
+    await name.waitFor();
+    await name.press('Escape');
+    await name.waitFor({ state: 'detached' });
+    assert.equal(await toolbar.isVisible(), true);
+    // The next Escape ends selection mode.
+    await page.keyboard.press('Escape');
+    await toolbar.waitFor({ state: 'hidden' });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   it('reaches the composer with the keyboard alone', async () => {
     const today = day(0);
     const { page: seeded } = await seededPage([{ title: 'Water the plants', dueDate: today }]);

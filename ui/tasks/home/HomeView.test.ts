@@ -14,7 +14,7 @@ import HomeHarness from './HomeHarness.svelte';
 // The actions work on the real calendar day, so the view's clock shows it too.
 const today = todayKey();
 
-async function setup(tasks: NewTask[], hour = 9, user?: { name: string }) {
+async function setup(tasks: NewTask[], hour = 9, user?: { name: string }, keys = false) {
   const store = new BrowserStore('vantle-home-test');
   const root = new AppRootState(store, { report: () => undefined, url: 'http://127.0.0.1/' });
   const clock = new TodayClock();
@@ -23,7 +23,7 @@ async function setup(tasks: NewTask[], hour = 9, user?: { name: string }) {
   const ctx = createAppContext(root, clock, new ConfirmState(), new SvelteSet());
   for (const task of tasks) await store.addTask(task);
   await root.reload();
-  const view = render(HomeHarness, { props: { ctx, ...(user ? { user } : {}) } });
+  const view = render(HomeHarness, { props: { ctx, keys, ...(user ? { user } : {}) } });
   return { store, root, clock, ctx, view };
 }
 
@@ -146,6 +146,29 @@ describe('My day', () => {
         expect((li as HTMLElement).getAttribute('draggable')).toBeNull();
       }
     }
+  });
+
+  it('Escape in the composer closes only the composer, even in selection mode', async () => {
+    const { ctx } = await setup([{ title: 'Now', dueDate: today }], 9, undefined, true);
+    ctx.selection.start();
+    await fireEvent.click(screen.getByRole('button', { name: /^Add task/ }));
+    await waitUntil(() => !!screen.queryByRole('combobox', { name: 'Task name' }));
+    await fireEvent.keyDown(screen.getByRole('combobox', { name: 'Task name' }), {
+      key: 'Escape',
+    });
+    expect(screen.queryByRole('combobox', { name: 'Task name' })).toBeNull();
+    expect(ctx.selection.active).toBe(true);
+    // The description line closes it the same way.
+    await fireEvent.click(screen.getByRole('button', { name: /^Add task/ }));
+    await waitUntil(() => !!screen.queryByRole('textbox', { name: 'Description' }));
+    await fireEvent.keyDown(screen.getByRole('textbox', { name: 'Description' }), {
+      key: 'Escape',
+    });
+    expect(screen.queryByRole('combobox', { name: 'Task name' })).toBeNull();
+    expect(ctx.selection.active).toBe(true);
+    // The next Escape, outside any field, ends selection mode.
+    await fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(ctx.selection.active).toBe(false);
   });
 
   it('welcomes an empty store until the card is closed on this device', async () => {
