@@ -282,20 +282,24 @@ export class AppRootState implements LiveState {
     this.projectId = id;
   }
 
-  /** Opens a task by id, fetching it from the store when it is not loaded. */
+  /**
+   * Opens a task by id, fetching it from the store when it is not loaded. An id nobody
+   * knows (a stale address) opens nothing: an open id without a task would show an
+   * empty panel and keep the single-key shortcuts quiet.
+   */
   async openTask(id: string): Promise<void> {
-    const lookup = this.store.lookup;
-    if (this.knownTasks.some((t) => t.id === id) || !lookup) {
+    if (this.knownTasks.some((t) => t.id === id)) {
       this.openTaskId = id;
       return;
     }
-    try {
-      const task = await lookup.task(id);
-      this.extraTasks = [...this.extraTasks.filter((t) => t.id !== id), task];
-      this.openTaskId = id;
-    } catch {
+    const lookup = this.store.lookup;
+    const task = lookup ? await lookup.task(id).catch(() => undefined) : undefined;
+    if (!task) {
       this.report('That task is no longer available');
+      return;
     }
+    this.extraTasks = [...this.extraTasks.filter((t) => t.id !== id), task];
+    this.openTaskId = id;
   }
 
   /** The start sequence; the returned function undoes what it set up. */

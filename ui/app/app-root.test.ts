@@ -165,6 +165,22 @@ describe('start and views', () => {
     expect(root.openTaskId).toBe(hidden.id);
   });
 
+  it.each([
+    ['with', true],
+    ['without', false],
+  ])('opens nothing for an unknown task in the address, %s a store lookup', async (_, lookup) => {
+    const store = new BrowserStore('vantle-test');
+    if (!lookup) Object.defineProperty(store, 'lookup', { value: undefined });
+    const known = await store.addTask({ title: 'Known' });
+    const { root, reported } = setup(store, 'http://127.0.0.1/?task=gone');
+    await root.start(noQuickAdd);
+    expect(reported).toEqual(['That task is no longer available']);
+    expect([root.openTaskId, root.shownTask]).toEqual([null, undefined]);
+    // A loaded task still opens by its id.
+    await root.openTask(known.id);
+    expect(root.shownTask?.title).toBe('Known');
+  });
+
   it('falls back to home for a view whose feature is off', () => {
     const { root } = setup();
     root.view = 'notes';

@@ -258,6 +258,19 @@ describe('navigation', () => {
     await page.close();
   });
 
+  it('says a task from a stale address is gone, opens nothing and keeps the keys working', async () => {
+    const { page, errors } = await seededPage();
+    await page.goto(`${app.server.url}?task=no-such-task`);
+    await page.getByText('That task is no longer available').waitFor();
+    await waitForCrumb(page, 'My day');
+    assert.equal(await page.getByRole('dialog').count(), 0);
+    await leaveFields(page);
+    await page.keyboard.press('3');
+    await waitForCrumb(page, 'Plan');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   it('lands on My day from an address naming an unknown view', async () => {
     const { page, errors } = await seededPage();
     await page.goto(`${app.server.url}?view=no-such-view`);
