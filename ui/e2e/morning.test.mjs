@@ -183,10 +183,8 @@ describe('a morning with Vantle', () => {
 
     // The palette's "New project", a template chosen with the arrows, then Create.
     const palette = page.getByRole('dialog', { name: 'Command palette' });
-    // Typing starts once the palette's field has the focus, so no key is lost.
     const paletteField = palette.getByRole('combobox');
     await page.keyboard.press('Control+k');
-    await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
     await page.keyboard.type('new project');
     // Enter takes the highlighted entry: wait until the filtered list highlights the wanted one.
     await palette.getByRole('option', { name: /^New project/, selected: true }).waitFor();
@@ -211,7 +209,6 @@ describe('a morning with Vantle', () => {
     await page.keyboard.press('1');
     await page.getByRole('region', { name: "Today's top 3" }).waitFor();
     await page.keyboard.press('Control+k');
-    await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
     await page.keyboard.type('weekly');
     assert.equal(await paletteField.inputValue(), 'weekly');
     await palette.getByRole('option', { name: /Weekly review/, selected: true }).waitFor();

@@ -41,6 +41,34 @@ async function leaveFields(page) {
   await page.evaluate(() => /** @type {HTMLElement | null} */ (document.activeElement)?.blur());
 }
 
+/**
+ * Ctrl K and then the text, sent to Chromium in one go as a fast typist's keys arrive:
+ * no key waits for the page to handle the one before.
+ * @param {import('playwright-core').Page} page @param {string} text
+ */
+async function typeAtOnce(page, text) {
+  const cdp = await page.context().newCDPSession(page);
+  /** @type {[string, Record<string, unknown>][]} */
+  const events = [
+    [
+      'rawKeyDown',
+      { key: 'Control', code: 'ControlLeft', windowsVirtualKeyCode: 17, modifiers: 2 },
+    ],
+    ['rawKeyDown', { key: 'k', code: 'KeyK', windowsVirtualKeyCode: 75, modifiers: 2 }],
+    ['keyUp', { key: 'k', code: 'KeyK', windowsVirtualKeyCode: 75, modifiers: 2 }],
+    ['keyUp', { key: 'Control', code: 'ControlLeft', windowsVirtualKeyCode: 17 }],
+  ];
+  for (const ch of text) {
+    const code = ch === ' ' ? 'Space' : `Key${ch.toUpperCase()}`;
+    const key = { key: ch, code, windowsVirtualKeyCode: ch.toUpperCase().charCodeAt(0) };
+    events.push(['keyDown', { ...key, text: ch, unmodifiedText: ch }], ['keyUp', key]);
+  }
+  await Promise.all(
+    events.map(([type, fields]) => cdp.send('Input.dispatchKeyEvent', { type, ...fields })),
+  );
+  await cdp.detach();
+}
+
 /** The breadcrumb's text, e.g. "My day" or "Projects Garden". */
 /** @param {import('playwright-core').Page} page */
 const crumb = (page) =>
@@ -106,7 +134,6 @@ describe('navigation', () => {
     await page.keyboard.press('Control+k');
     const palette = page.getByRole('dialog', { name: 'Command palette' });
     await palette.waitFor();
-    await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
     await page.keyboard.type('gard');
     await palette.getByRole('option', { name: 'Garden' }).waitFor();
     await page.keyboard.press('Enter');
@@ -125,12 +152,27 @@ describe('navigation', () => {
 
     // "go pl" then Enter shows Plan.
     await page.keyboard.press('Control+k');
-    // Typing starts once the palette's field has the focus, so no key is lost.
-    await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'combobox');
     await page.keyboard.type('go pl');
     await palette.getByRole('option', { name: 'Plan' }).waitFor();
     await page.keyboard.press('Enter');
     await waitForCrumb(page, 'Plan');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('keeps every key typed at once after Ctrl K', async () => {
+    const { page, errors } = await seededPage();
+    const palette = page.getByRole('dialog', { name: 'Command palette' });
+    const field = palette.getByPlaceholder('Type a command, project or task…');
+    for (const text of ['go pl', 'garden']) {
+      await typeAtOnce(page, text);
+      await palette.getByRole('option').first().waitFor();
+      assert.equal(await field.inputValue(), text);
+      await page.keyboard.press('Escape');
+      await palette.waitFor({ state: 'detached' });
+      await leaveFields(page);
+    }
+    assert.equal(await crumb(page), 'My day');
     assert.deepEqual(errors, []);
     await page.close();
   });
