@@ -39,6 +39,18 @@ run_ctest() { # name, test preset (CMakePresets.json: its folder, labels and env
     rm -f "$log"
 }
 
+echo "== set-up script (Node.js check) =="
+log="$(mktemp)"
+bash "$here/tests/setup-node-test.sh" 2>&1 | tee "$log"
+rc=${PIPESTATUS[0]}
+line="$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | tail -1)"
+p="$(echo "$line" | grep -oE '^[0-9]+')"
+f="$(echo "$line" | grep -oE '[0-9]+ failed' | grep -oE '^[0-9]+')"
+f=${f:-0}
+[ "$rc" -ne 0 ] && [ "$f" -eq 0 ] && f=1
+record "set-up script" "$rc" "${p:-0}" "$f"
+rm -f "$log"
+
 echo "== native build (g++) =="
 cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs"
 build_rc=$?
