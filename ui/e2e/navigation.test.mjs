@@ -48,7 +48,7 @@ async function leaveFields(page) {
  */
 async function typeAtOnce(page, text) {
   const cdp = await page.context().newCDPSession(page);
-  /** @type {[string, Record<string, unknown>][]} */
+  /** @type {['keyDown' | 'keyUp' | 'rawKeyDown', Record<string, unknown>][]} */
   const events = [
     [
       'rawKeyDown',
