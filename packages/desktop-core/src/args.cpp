@@ -176,6 +176,17 @@ Decoded<std::string> Args::string(const char* key) const {
     return it->get<std::string>();
 }
 
+Decoded<std::optional<std::string>> Args::optional_string(const char* key) const {
+    auto it = m_object.find(key);
+    if (it == m_object.end() || it->is_null()) {
+        return std::optional<std::string>();
+    }
+    if (!it->is_string()) {
+        return unexpected(error(key, "expected a string or null"));
+    }
+    return std::optional<std::string>(it->get<std::string>());
+}
+
 Decoded<NewTask> Args::new_task(const char* key) const {
     return decode_record<NewTask>(m_command, m_object, key, [](Fields& f, NewTask& t) {
         t.title = f.required_string("title");

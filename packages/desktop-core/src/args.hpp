@@ -24,6 +24,8 @@ public:
     Args(std::string_view command, const nlohmann::json& object) : m_command(command), m_object(object) {}
 
     Decoded<std::string> string(const char* key) const;
+    // Missing or null is nothing; otherwise a string.
+    Decoded<std::optional<std::string>> optional_string(const char* key) const;
     Decoded<NewTask> new_task(const char* key) const;
     Decoded<TaskPatch> task_patch(const char* key) const;
     Decoded<ProjectPatch> project_patch(const char* key) const;

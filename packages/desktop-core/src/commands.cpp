@@ -57,7 +57,9 @@ const std::array<Command, 17>& command_table() {
          [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
              VANTLE_TRY(id, a.string("id"));
              VANTLE_TRY(patch, a.task_patch("patch"));
-             return as_json(update_task(c.store, id, patch));
+             // Optional: an undo of a completion names the occurrence that completion answered with.
+             VANTLE_TRY(drop, a.optional_string("dropOccurrenceId"));
+             return as_json(update_task(c.store, id, patch, UpdateOptions{std::move(drop)}));
          }},
         {"delete_task", TrayRefresh::OnSuccess,
          [](CommandContext& c, const Args& a) -> StoreResult<std::string> {

@@ -236,6 +236,17 @@ std::string to_json(const Task& task) {
     append_task(out, task);
     return out;
 }
+std::string to_json(const TaskUpdate& update) {
+    std::string out;
+    append_task(out, update.task);
+    if (update.next_occurrence_id) {
+        out.pop_back(); // the task's closing brace
+        append_key(out, "nextOccurrenceId");
+        append_string(out, *update.next_occurrence_id);
+        out.push_back('}');
+    }
+    return out;
+}
 std::string to_json(const Project& project) {
     std::string out;
     append_project(out, project);

@@ -105,15 +105,16 @@ template <typename T> void apply(std::optional<T>& field, const Clearable<T>& ch
     }
 }
 
-// Completion of a repeating task hands the next occurrence to add_task.
-StoreResult<void> add_next_occurrence(sqlite3* db, const Task& task) {
+// Completion of a repeating task hands the next occurrence to add_task; answers its id, or nothing when the
+// series has ended.
+StoreResult<std::optional<std::string>> add_next_occurrence(sqlite3* db, const Task& task) {
     // Only a completed repeating task gets here; the guard keeps a wrong call from reading empty fields.
     if (!task.completed_at || !task.recurrence) {
-        return {};
+        return std::nullopt;
     }
     auto next = rules::hand_off({*task.completed_at, *task.recurrence, task.due_date, task.remind_at});
     if (!next) {
-        return {};
+        return std::nullopt;
     }
     NewTask input;
     input.title = task.title;
@@ -126,8 +127,25 @@ StoreResult<void> add_next_occurrence(sqlite3* db, const Task& task) {
     input.recurrence = next->rule;
     input.remind_at = next->remind_at;
     input.series_id = task.series_id.value_or(task.id);
-    VANTLE_TRY_VOID(add_task_locked(db, std::move(input)));
-    return {};
+    VANTLE_TRY(added, add_task_locked(db, std::move(input)));
+    return std::optional<std::string>(std::move(added.id));
+}
+
+// Undo of a completion takes back the occurrence it made, but only while nobody has used it: once it is
+// edited, completed, given sub-tasks or deleted, or when the id names a task of another series, it stays.
+// A task made by add_task has equal created_at and updated_at until its first change.
+StoreResult<void> drop_untouched_occurrence(sqlite3* db, const Task& task, std::string_view occurrence_id) {
+    VANTLE_TRY(st,
+               sql::prepare(db, "UPDATE task SET deleted = 1, updated_at = ?1 "
+                                "WHERE id = ?2 AND id <> ?3 AND series_id = ?4 AND deleted = 0 "
+                                "AND parent_id IS NULL AND completed_at IS NULL AND updated_at = created_at "
+                                "AND NOT EXISTS (SELECT 1 FROM task AS sub "
+                                "WHERE sub.parent_id = task.id AND sub.deleted = 0)"));
+    st.bind(1, now_timestamp());
+    st.bind(2, occurrence_id);
+    st.bind(3, task.id);
+    st.bind(4, task.series_id.value_or(task.id));
+    return st.run();
 }
 
 } // namespace
@@ -196,7 +214,13 @@ StoreResult<Task> add_task(Store& store, const NewTask& input) {
 }
 
 StoreResult<Task> update_task(Store& store, std::string_view id, const TaskPatch& patch) {
-    return store.with_lock([&](sqlite3* db) -> StoreResult<Task> {
+    VANTLE_TRY(done, update_task(store, id, patch, UpdateOptions{}));
+    return std::move(done.task);
+}
+
+StoreResult<TaskUpdate> update_task(Store& store, std::string_view id, const TaskPatch& patch,
+                                    const UpdateOptions& options) {
+    return store.with_lock([&](sqlite3* db) -> StoreResult<TaskUpdate> {
         VANTLE_TRY(task, get_task(db, id));
         bool was_completed = task.completed_at.has_value();
 
@@ -258,11 +282,16 @@ StoreResult<Task> update_task(Store& store, std::string_view id, const TaskPatch
         children.bind(1, task.project_id);
         children.bind(2, task.id);
         VANTLE_TRY_VOID(children.run());
+        std::optional<std::string> next;
         if (!task.parent_id && !was_completed && task.completed_at && task.recurrence) {
-            VANTLE_TRY_VOID(add_next_occurrence(db, task));
+            VANTLE_TRY(added, add_next_occurrence(db, task));
+            next = std::move(added);
+        }
+        if (options.drop_occurrence_id && !task.completed_at) {
+            VANTLE_TRY_VOID(drop_untouched_occurrence(db, task, *options.drop_occurrence_id));
         }
         VANTLE_TRY_VOID(tx.commit());
-        return task;
+        return TaskUpdate{std::move(task), std::move(next)};
     });
 }
 

@@ -70,6 +70,8 @@ TEST_F(Commands, MalformedInputIsRefusedAndChangesNothing) {
              {"update_task", R"({"id":7,"patch":{}})", "\"id\": expected a string"},
              {"update_task", R"({"id":"x","patch":{"completedAt":1}})",
               "\"completedAt\" must be a string or null"},
+             {"update_task", R"({"id":"x","patch":{},"dropOccurrenceId":5})",
+              "\"dropOccurrenceId\": expected a string or null"},
              {"update_project", R"({"id":"inbox","patch":{"archived":"yes"}})",
               "\"archived\" must be a boolean"},
              {"search_tasks", "{}", "\"query\": missing argument"},

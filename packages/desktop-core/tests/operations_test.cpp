@@ -1,6 +1,13 @@
 #include "test_support.hpp"
 
+#include "vantle/core/clock.hpp"
+
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using vantle::test::CoreFixture;
 using Json = nlohmann::ordered_json;
@@ -12,6 +19,16 @@ std::vector<std::string> titles(const Json& list) {
     for (const auto& t : list) {
         out.push_back(t["title"]);
     }
+    return out;
+}
+
+// The ids of a list, sorted: which tasks are there, whatever their order.
+std::vector<std::string> ids(const Json& list) {
+    std::vector<std::string> out;
+    for (const auto& t : list) {
+        out.push_back(t["id"]);
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -208,6 +225,94 @@ TEST_F(Operations, CompletingARepeatingTaskAddsTheNextOccurrence) {
     update(id, {{"completedAt", nullptr}});
     update(id, {{"completedAt", "2025-03-12T15:00:00.000Z"}});
     EXPECT_EQ(ok("list_tasks").size(), 3u);
+}
+
+TEST_F(Operations, UndoOfACompletionTakesBackItsUntouchedOccurrence) {
+    auto t = add({{"title", "Water plants"}, {"dueDate", "2025-03-10"}, {"recurrence", "daily"}});
+    std::string id = t["id"];
+    auto done = update(id, {{"completedAt", "2025-03-10T15:00:00.000Z"}});
+    auto open = ok("list_tasks")[0];
+    ASSERT_TRUE(open["completedAt"].is_null());
+    EXPECT_EQ(done["nextOccurrenceId"], open["id"]) << "the completion names the occurrence it made";
+
+    ok("update_task", {{"id", id}, {"patch", {{"completedAt", nullptr}}}, {"dropOccurrenceId", open["id"]}});
+    auto list = ok("list_tasks");
+    ASSERT_EQ(list.size(), 1u) << "one open task, as before the completion";
+    EXPECT_EQ(list[0]["id"], id);
+    EXPECT_TRUE(list[0]["completedAt"].is_null());
+
+    // Completing it again schedules exactly one next occurrence.
+    update(id, {{"completedAt", "2025-03-10T16:00:00.000Z"}});
+    EXPECT_EQ(ok("list_tasks").size(), 2u);
+
+    // Changes that made no occurrence answer the task alone, as replies always were.
+    EXPECT_FALSE(update(id, {{"title", "Water the plants"}}).contains("nextOccurrenceId"));
+    auto plain = add({{"title", "once"}});
+    EXPECT_FALSE(
+        update(plain["id"], {{"completedAt", "2025-03-10T15:00:00.000Z"}}).contains("nextOccurrenceId"));
+    auto last = add({{"title", "last"}, {"dueDate", "2025-03-10"}, {"recurrence", "FREQ=DAILY;COUNT=1"}});
+    EXPECT_FALSE(
+        update(last["id"], {{"completedAt", "2025-03-10T15:00:00.000Z"}}).contains("nextOccurrenceId"));
+}
+
+TEST_F(Operations, UndoOfACompletionLeavesAnOccurrenceSomeoneUsed) {
+    // Waits until the clock has moved past `stamp`, so a change shows in updatedAt.
+    auto after = [](const Json& stamp) {
+        while (vantle::core::now_timestamp() <= stamp.get<std::string>()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    struct Case {
+        const char* name;
+        // Acts on the occurrence; answers the id the undo names.
+        std::function<std::string(const Json& next)> touch;
+        Json patch = {{"completedAt", nullptr}};
+    };
+    for (const Case& c : std::vector<Case>{
+             {"edited",
+              [&](const Json& next) -> std::string {
+                  after(next["createdAt"]);
+                  update(next["id"], {{"title", "Water the ferns"}});
+                  return next["id"];
+              }},
+             {"completed",
+              [&](const Json& next) -> std::string {
+                  after(next["createdAt"]);
+                  update(next["id"], {{"completedAt", "2025-03-11T15:00:00.000Z"}});
+                  return next["id"];
+              }},
+             {"given a sub-task",
+              [&](const Json& next) -> std::string {
+                  add({{"title", "buy a can"}, {"parentId", next["id"]}});
+                  return next["id"];
+              }},
+             {"another series'",
+              [&](const Json&) -> std::string {
+                  // An untouched occurrence, but of another task's series.
+                  auto other = add({{"title", "other"}, {"dueDate", "2025-03-10"}, {"recurrence", "daily"}});
+                  return update(other["id"],
+                                {{"completedAt", "2025-03-10T15:00:00.000Z"}})["nextOccurrenceId"];
+              }},
+             {"unknown", [](const Json&) -> std::string { return "no-such-task"; }},
+             {"kept by a change that does not reopen",
+              [](const Json& next) -> std::string { return next["id"]; },
+              {{"title", "still done"}}},
+         }) {
+        auto t = add({{"title", "Water plants"}, {"dueDate", "2025-03-10"}, {"recurrence", "daily"}});
+        std::string next_id =
+            update(t["id"], {{"completedAt", "2025-03-10T15:00:00.000Z"}})["nextOccurrenceId"];
+        Json next;
+        for (const auto& task : ok("list_tasks")) {
+            if (task["id"] == next_id) {
+                next = task;
+            }
+        }
+        std::string named = c.touch(next);
+        auto before = ids(ok("list_tasks"));
+        ok("update_task", {{"id", t["id"]}, {"patch", c.patch}, {"dropOccurrenceId", named}});
+        EXPECT_EQ(ids(ok("list_tasks")), before) << c.name << " occurrence: no task is deleted";
+        raw("DELETE FROM task");
+    }
 }
 
 TEST_F(Operations, CompletionDayIsTheLocalDay) {

@@ -20,6 +20,8 @@ void append_project(std::string& out, const Project& project);
 void append_section(std::string& out, const Section& section);
 
 std::string to_json(const Task& task);
+// The task, with "nextOccurrenceId" added when the change made one (absent otherwise, as older replies were).
+std::string to_json(const TaskUpdate& update);
 std::string to_json(const Project& project);
 std::string to_json(const Section& section);
 std::string to_json(const std::vector<Task>& tasks);

@@ -16,6 +16,8 @@ StoreResult<std::vector<Task>> list_tasks(Store& store);
 StoreResult<std::vector<Task>> search_tasks(Store& store, std::string_view query);
 StoreResult<Task> add_task(Store& store, const NewTask& input);
 StoreResult<Task> update_task(Store& store, std::string_view id, const TaskPatch& patch);
+StoreResult<TaskUpdate> update_task(Store& store, std::string_view id, const TaskPatch& patch,
+                                    const UpdateOptions& options);
 StoreResult<void> delete_task(Store& store, std::string_view id);
 
 StoreResult<std::vector<Project>> list_projects(Store& store);

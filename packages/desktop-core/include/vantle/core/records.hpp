@@ -84,6 +84,19 @@ struct TaskPatch {
     Clearable<std::string> remind_at;
 };
 
+// The task as changed, and the id of the next occurrence when this change completed a repeating task.
+struct TaskUpdate {
+    Task task;
+    std::optional<std::string> next_occurrence_id;
+};
+
+struct UpdateOptions {
+    // Undoing a completion names the occurrence that completion made. When the change leaves the task open,
+    // that occurrence is deleted while it is still untouched: an open top-level task of the same series,
+    // never changed since it was made, without sub-tasks. Any other task under that id is left alone.
+    std::optional<std::string> drop_occurrence_id;
+};
+
 struct ProjectPatch {
     std::optional<std::string> name;
     std::optional<std::string> color;
