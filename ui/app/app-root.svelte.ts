@@ -3,7 +3,16 @@
 // which reloads everything afterwards.
 import { untrack } from 'svelte';
 import { todayKey } from '../data/model/dates';
-import type { GoalBook, Note, Project, Section, Task, TaskPatch } from '../data/records';
+import type {
+  GoalBook,
+  Note,
+  Project,
+  Section,
+  Task,
+  TaskPatch,
+  TaskUpdateOptions,
+  UpdatedTask,
+} from '../data/records';
 import type { LiveState } from '../data/live-state';
 import { errorText, toastError, type Reporter } from '../data/report';
 import {
@@ -204,13 +213,17 @@ export class AppRootState implements LiveState {
    * Applies a task patch to the loaded copy at once, then stores it once the change
    * is on screen: storing and reloading many tasks takes longer than a frame.
    */
-  async update(task: Task, patch: TaskPatch): Promise<Task | undefined> {
+  async update(
+    task: Task,
+    patch: TaskPatch,
+    options?: TaskUpdateOptions,
+  ): Promise<UpdatedTask | undefined> {
     const { custom: _custom, ...shown } = patch;
     this.tasks = this.tasks.map((t) => (t.id === task.id ? { ...t, ...shown } : t));
     await afterNextPaint();
     const team =
       !!task.issueKey || !!this.projects.find((p) => p.id === task.projectId)?.workspaceId;
-    return this.change(() => this.store.updateTask(task.id, patch), { board: team });
+    return this.change(() => this.store.updateTask(task.id, patch, options), { board: team });
   }
 
   /**

@@ -21,6 +21,8 @@ import {
   type Section,
   type Task,
   type TaskPatch,
+  type TaskUpdateOptions,
+  type UpdatedTask,
 } from './records';
 import type { Settings } from './settings';
 import { isObject, pageStorage, readText, writeText } from './storage';
@@ -57,6 +59,22 @@ const copies = <T extends object>(list: readonly T[]): T[] => list.map((x) => ({
 const own = <T>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
 /** A task the caller may change freely, its labels list included. */
 const taskCopy = (task: Task): Task => ({ ...task, labels: [...(task.labels ?? [])] });
+
+/**
+ * Whether `candidate` is an occurrence of `task`'s series that nobody has used yet: open,
+ * top-level, without sub-tasks, and unchanged since it was made (a new task has equal
+ * createdAt and updatedAt until its first change). Undo only ever takes back such a one.
+ */
+function untouchedOccurrence(candidate: Task, task: Task, tasks: readonly Task[]): boolean {
+  return (
+    candidate.id !== task.id &&
+    candidate.seriesId === (task.seriesId ?? task.id) &&
+    !candidate.parentId &&
+    !candidate.completedAt &&
+    candidate.updatedAt === candidate.createdAt &&
+    !tasks.some((t) => t.parentId === candidate.id)
+  );
+}
 
 export class BrowserStore implements ClientStore {
   readonly capabilities = LOCAL_CAPABILITIES;
@@ -148,7 +166,11 @@ export class BrowserStore implements ClientStore {
     return taskCopy(task);
   }
 
-  async updateTask(id: string, patch: TaskPatch): Promise<Task> {
+  async updateTask(
+    id: string,
+    patch: TaskPatch,
+    options: TaskUpdateOptions = {},
+  ): Promise<UpdatedTask> {
     const blob = this.read();
     const index = blob.tasks.findIndex((t) => t.id === id);
     const before = blob.tasks[index];
@@ -163,12 +185,20 @@ export class BrowserStore implements ClientStore {
     }
 
     const completedNow = !before.completedAt && !!task.completedAt;
+    let made: Task | undefined;
     if (completedNow && task.recurrence && !task.parentId) {
-      const next = this.nextInSeries(task, now);
-      if (next) blob.tasks.push(next);
+      made = this.nextInSeries(task, now);
+      if (made) blob.tasks.push(made);
+    }
+    const drop = options.dropOccurrenceId;
+    if (drop && !task.completedAt) {
+      const occurrence = blob.tasks.find((t) => t.id === drop);
+      if (occurrence && untouchedOccurrence(occurrence, task, blob.tasks)) {
+        blob.tasks = blob.tasks.filter((t) => t !== occurrence);
+      }
     }
     this.write(blob);
-    return taskCopy(task);
+    return made ? { ...taskCopy(task), nextOccurrenceId: made.id } : taskCopy(task);
   }
 
   /** The next task of a repeating series, or undefined when the series has ended. */

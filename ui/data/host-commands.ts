@@ -1,7 +1,16 @@
 // Every command the desktop host answers, with its arguments and its result, and every
 // event it sends. Argument keys are the wire names the host decodes; results are the
 // JSON the host replies with, so a command without a value answers null.
-import type { NewTask, Project, ProjectPatch, Section, Task, TaskPatch } from './records';
+import type {
+  NewTask,
+  Project,
+  ProjectPatch,
+  Section,
+  Task,
+  TaskPatch,
+  TaskUpdateOptions,
+  UpdatedTask,
+} from './records';
 
 /** A command that takes no arguments (the bridge sends an empty object). */
 type NoArgs = Record<string, never>;
@@ -16,7 +25,7 @@ export interface CoreCommands {
   list_tasks: Command<NoArgs, Task[]>;
   search_tasks: Command<{ query: string }, Task[]>;
   add_task: Command<{ input: NewTask }, Task>;
-  update_task: Command<{ id: string; patch: TaskPatch }, Task>;
+  update_task: Command<{ id: string; patch: TaskPatch } & TaskUpdateOptions, UpdatedTask>;
   delete_task: Command<{ id: string }, null>;
   list_projects: Command<NoArgs, Project[]>;
   list_archived_projects: Command<NoArgs, Project[]>;

@@ -9,6 +9,7 @@ import { addDays, todayKey } from './model/dates';
 import { BrowserStore } from './browser-store';
 import { hostBridge, type DesktopHost } from './host';
 import { NativeStore } from './native-store';
+import type { Task } from './records';
 import type { ClientStore } from './store';
 
 const CMD_CANDIDATES = [
@@ -64,6 +65,11 @@ const today = todayKey();
 // the local date; see the BrowserStore-only case below.)
 const now = new Date();
 const completedNoon = new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12).toISOString();
+
+/** Resolves once the clock reads later than `stamp`, so a change shows in `updatedAt`. */
+async function clockPast(stamp: string): Promise<void> {
+  while (new Date().toISOString() <= stamp) await new Promise((r) => setTimeout(r, 1));
+}
 
 // Shows in the summary when the native half of the table did not run.
 if (!vantleCmd) {
@@ -208,6 +214,79 @@ describe.each(backends)('$name', (backend) => {
     expect(open).toHaveLength(2);
   });
 
+  it('undo of a completion takes back the next occurrence it made', async () => {
+    const task = await store.addTask({
+      title: 'Water plants',
+      dueDate: today,
+      recurrence: 'daily',
+    });
+    const done = await store.updateTask(task.id, { completedAt: completedNoon });
+    const [next] = (await store.listTasks()).filter((t) => !t.completedAt);
+    expect(done.nextOccurrenceId).toBe(next?.id);
+
+    await store.updateTask(
+      task.id,
+      { completedAt: null },
+      { dropOccurrenceId: done.nextOccurrenceId! },
+    );
+    const tasks = await store.listTasks();
+    expect(tasks.map((t) => [t.id, t.completedAt])).toEqual([[task.id, null]]);
+
+    // A change that made no occurrence names none.
+    expect(await store.updateTask(task.id, { title: 'Water the plants' })).not.toHaveProperty(
+      'nextOccurrenceId',
+    );
+  });
+
+  it.each<{ used: string; touch: (store: ClientStore, next: Task) => Promise<string> }>([
+    {
+      used: 'edited',
+      touch: async (s, next) => {
+        await clockPast(next.createdAt);
+        return (await s.updateTask(next.id, { title: 'Water the ferns' })).id;
+      },
+    },
+    {
+      used: 'completed',
+      touch: async (s, next) => {
+        await clockPast(next.createdAt);
+        return (await s.updateTask(next.id, { completedAt: completedNoon })).id;
+      },
+    },
+    {
+      used: 'given a sub-task',
+      touch: async (s, next) => {
+        await s.addTask({ title: 'Buy a can', parentId: next.id });
+        return next.id;
+      },
+    },
+    {
+      used: 'of another series',
+      touch: async (s) => {
+        const other = await s.addTask({ title: 'Feed cat', dueDate: today, recurrence: 'daily' });
+        return (await s.updateTask(other.id, { completedAt: completedNoon })).nextOccurrenceId!;
+      },
+    },
+  ])('undo of a completion leaves an occurrence $used', async ({ touch }) => {
+    const task = await store.addTask({
+      title: 'Water plants',
+      dueDate: today,
+      recurrence: 'daily',
+    });
+    const done = await store.updateTask(task.id, { completedAt: completedNoon });
+    const next = (await store.listTasks()).find((t) => t.id === done.nextOccurrenceId)!;
+    const named = await touch(store, next);
+    const before = (await store.listTasks()).map((t) => t.id).sort();
+
+    const reopened = await store.updateTask(
+      task.id,
+      { completedAt: null },
+      { dropOccurrenceId: named },
+    );
+    expect(reopened.completedAt).toBeNull();
+    expect((await store.listTasks()).map((t) => t.id).sort()).toEqual(before);
+  });
+
   it('ends a series whose COUNT is used up and counts the rule down otherwise', async () => {
     const last = await store.addTask({
       title: 'Last',
@@ -329,6 +408,7 @@ describe('NativeStore', () => {
     await store.listProjects();
     await store.listArchivedProjects();
     await store.updateTask('t1', { dueDate: null });
+    await store.updateTask('t1', { completedAt: null }, { dropOccurrenceId: 't2' });
     await store.deleteTask('t1');
     await store.addProject('P', '#fff000');
     await store.updateProject('p1', { icon: null });
@@ -343,6 +423,7 @@ describe('NativeStore', () => {
       ['list_projects', {}],
       ['list_archived_projects', {}],
       ['update_task', { id: 't1', patch: { dueDate: null } }],
+      ['update_task', { id: 't1', patch: { completedAt: null }, dropOccurrenceId: 't2' }],
       ['delete_task', { id: 't1' }],
       ['add_project', { name: 'P', color: '#fff000' }],
       ['update_project', { id: 'p1', patch: { icon: null } }],

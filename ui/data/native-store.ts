@@ -6,7 +6,7 @@ import type { Host } from './host';
 import { LocalGoals } from './local-goals';
 import { LocalNotes } from './local-notes';
 import { INLINE_IMAGES } from './picture';
-import type { NewTask, ProjectPatch, TaskPatch } from './records';
+import type { NewTask, ProjectPatch, TaskPatch, TaskUpdateOptions } from './records';
 import { KEYS, pageStorage } from './storage';
 import { LOCAL_CAPABILITIES, type ClientStore, type SectionStore, type TaskSearch } from './store';
 
@@ -28,7 +28,14 @@ export class NativeStore implements ClientStore {
   listProjects = () => this.host.invoke('list_projects');
   listArchivedProjects = () => this.host.invoke('list_archived_projects');
   addTask = (input: NewTask) => this.host.invoke('add_task', { input });
-  updateTask = (id: string, patch: TaskPatch) => this.host.invoke('update_task', { id, patch });
+  updateTask = (id: string, patch: TaskPatch, options: TaskUpdateOptions = {}) => {
+    const { dropOccurrenceId } = options;
+    return this.host.invoke('update_task', {
+      id,
+      patch,
+      ...(dropOccurrenceId ? { dropOccurrenceId } : {}),
+    });
+  };
   deleteTask = async (id: string) => {
     await this.host.invoke('delete_task', { id });
   };

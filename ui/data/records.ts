@@ -46,6 +46,18 @@ export type NewTask = Partial<Omit<Task, 'id' | 'createdAt' | 'updatedAt' | 'com
 /** Any task fields; a missing key keeps the value, null clears a nullable field. */
 export type TaskPatch = Partial<Omit<Task, 'id' | 'createdAt' | 'updatedAt'>>;
 
+/** The task as `updateTask` answers it: a completion names the next occurrence it made. */
+export type UpdatedTask = Task & { nextOccurrenceId?: string };
+
+export interface TaskUpdateOptions {
+  /**
+   * An undo of a completion names the occurrence that completion made. When the change
+   * leaves the task open, that occurrence is deleted while it is still untouched (open,
+   * unchanged since it was made, without sub-tasks, of the same series); otherwise it stays.
+   */
+  dropOccurrenceId?: string;
+}
+
 export type ProjectRole = 'owner' | 'admin' | 'member' | 'viewer';
 
 export interface Project {

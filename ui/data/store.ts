@@ -14,6 +14,8 @@ import type {
   Section,
   Task,
   TaskPatch,
+  TaskUpdateOptions,
+  UpdatedTask,
 } from './records';
 import type { Settings } from './settings';
 
@@ -142,7 +144,7 @@ export interface ClientStore {
   listProjects(): Promise<Project[]>;
   listArchivedProjects(): Promise<Project[]>;
   addTask(input: NewTask): Promise<Task>;
-  updateTask(id: string, patch: TaskPatch): Promise<Task>;
+  updateTask(id: string, patch: TaskPatch, options?: TaskUpdateOptions): Promise<UpdatedTask>;
   deleteTask(id: string): Promise<void>;
   addProject(name: string, color: string): Promise<Project>;
   updateProject(id: string, patch: ProjectPatch): Promise<Project>;

@@ -33,6 +33,37 @@ describe('toggle', () => {
     expect(open.map((x) => [x.dueDate, x.recurrence])).toEqual([[TOMORROW, 'daily']]);
   });
 
+  it('"Undo" takes back the next occurrence, unless someone changed it since', async () => {
+    const t = await setup();
+    const task = await t.add({ title: 'Water plants', dueDate: TODAY, recurrence: 'daily' });
+    await t.start();
+    const plants = () => t.root.tasks.filter((x) => x.title.startsWith('Water'));
+
+    await t.actions.toggle(task);
+    expect(plants()).toHaveLength(2);
+    await t.undo();
+    expect(plants().map((x) => [x.id, x.completedAt])).toEqual([[task.id, null]]);
+
+    await t.actions.toggle(t.find(task.id)!);
+    const next = plants().find((x) => !x.completedAt)!;
+    // A minute on, someone renames the next occurrence before pressing "Undo".
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      vi.setSystemTime(Date.now() + 60_000);
+      await t.actions.update(next, { title: 'Water the ferns' });
+    } finally {
+      vi.useRealTimers();
+    }
+    await t.undo();
+    expect(plants().map((x) => [x.id, x.title, x.completedAt])).toEqual(
+      expect.arrayContaining([
+        [task.id, 'Water plants', null],
+        [next.id, 'Water the ferns', null],
+      ]),
+    );
+    expect(plants()).toHaveLength(2);
+  });
+
   it.each([
     {
       name: 'the last task due today shows only the day-done toast, even at the daily target',

@@ -5,7 +5,7 @@ import type { TaskActions } from '../../data/actions';
 import type { ToastButton } from '../../data/feedback';
 import { todayKey } from '../../data/model/dates';
 import { reorderPositions } from '../../data/model/reorder';
-import type { NewTask, Task, TaskPatch } from '../../data/records';
+import type { NewTask, Task, TaskPatch, UpdatedTask } from '../../data/records';
 import type { QuickAddRecord } from '../../tasks/quick-add/add';
 import { ActionBase, plural } from './base';
 
@@ -14,7 +14,7 @@ export class RootTaskActions extends ActionBase implements TaskActions {
     this.root.openTask(task.id);
   }
 
-  update(task: Task, patch: TaskPatch): Promise<Task | undefined> {
+  update(task: Task, patch: TaskPatch): Promise<UpdatedTask | undefined> {
     return this.root.update(task, patch);
   }
 
@@ -36,9 +36,13 @@ export class RootTaskActions extends ActionBase implements TaskActions {
     if (!completing || !changed) return;
 
     const target = this.root.settings.dailyGoal ?? 5;
+    // Undo reopens the task and takes back the next occurrence the completion made,
+    // unless someone has used that occurrence since (the store decides).
+    const made = changed.nextOccurrenceId;
     const undo: ToastButton = {
       label: 'Undo',
-      onClick: () => this.update(task, { completedAt: null }),
+      onClick: () =>
+        this.root.update(task, { completedAt: null }, made ? { dropOccurrenceId: made } : {}),
     };
     if (wasDue && dueBefore > 0 && this.root.dueCount(today) === 0) {
       this.feedback.confetti(1);
