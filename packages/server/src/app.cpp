@@ -1,0 +1,83 @@
+#include "app.hpp"
+
+#include "cors.hpp"
+#include "http_server.hpp"
+#include "schema.hpp"
+#include "site_routes.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace vantle::server {
+namespace {
+
+// The SQLite file's folder is made on first start, as the default location implies.
+void prepare_database_folder(const std::string& url) {
+    if (!url.starts_with("sqlite:")) {
+        return;
+    }
+    const std::filesystem::path file = url.substr(7);
+    if (file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path());
+    }
+}
+
+std::size_t io_threads() {
+    const auto n = std::thread::hardware_concurrency();
+    return n < 2 ? 2 : (n > 8 ? 8 : n);
+}
+
+} // namespace
+
+void add_routes(Router& router, const ServerContext& ctx) { router.add(site_routes(ctx)); }
+
+int run_server(const Config& config) {
+    if (config.tls_cert) {
+        // Refused rather than ignored: serving plain HTTP to someone who asked for HTTPS would expose them.
+        std::fputs("vantle-server: --tls-cert/--tls-key are not supported by this build; put a TLS proxy in "
+                   "front of it\n",
+                   stderr);
+        return 2;
+    }
+    std::unique_ptr<Database> db;
+    try {
+        prepare_database_folder(config.database_url);
+        db = Database::open(config.database_url, {.threads = 4});
+        db->migrate(schema_migrations());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vantle-server: %s\n", e.what());
+        return 1;
+    }
+    if (config.mail_outbox) {
+        std::error_code ec;
+        std::filesystem::create_directories(*config.mail_outbox, ec);
+    }
+
+    const ServerContext ctx{config, *db};
+    Router router;
+    add_routes(router, ctx);
+    const Cors cors(config.cors_origins);
+
+    HttpServer server({.host = config.listen_host, .port = config.listen_port, .threads = io_threads()}, router,
+                      cors);
+    std::uint16_t port = 0;
+    try {
+        port = server.listen();
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "vantle-server: cannot listen on %s:%u: %s\n", config.listen_host.c_str(),
+                     static_cast<unsigned>(config.listen_port), e.code().message().c_str());
+        return 1;
+    }
+    const bool v6 = config.listen_host.find(':') != std::string::npos;
+    std::printf("listening on %s%s%s:%u\n", v6 ? "[" : "", config.listen_host.c_str(), v6 ? "]" : "",
+                static_cast<unsigned>(port));
+    std::fflush(stdout);
+
+    const bool drained = server.run();
+    db->close();
+    return drained ? 0 : 1;
+}
+
+} // namespace vantle::server
