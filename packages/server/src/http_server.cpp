@@ -20,7 +20,9 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <limits>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -321,10 +323,13 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<Connection> conn
     auto& stream = conn->stream;
     beast::flat_buffer buffer;
     bool keep_going = true;
+    bool linger = false;
     while (keep_going && !draining) {
         http::request_parser<http::string_body> parser;
         parser.header_limit(16 * 1024);
-        parser.body_limit(kJsonBodyLimit);
+        // No limit while reading the header: the route decides it, and a Content-Length above it is
+        // answered 413 below rather than failing the header as malformed.
+        parser.body_limit(std::numeric_limits<std::uint64_t>::max());
         beast::error_code ec;
         stream.expires_after(buffer.size() > 0 ? options.request_timeout : options.idle_timeout);
         co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(use_awaitable, ec));
@@ -352,18 +357,19 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<Connection> conn
         } else {
             match = router.match(method, target.path);
             if (match) {
-                parser.body_limit(match->body_limit);
                 if (match->route->path_log == PathLog::Pattern) {
                     log_path = match->route->pattern;
                 }
             }
         }
         const auto limit = match ? match->body_limit : kJsonBodyLimit;
+        parser.body_limit(limit);
         const auto length = parser.content_length();
         if (length && *length > limit) {
             // Refused from the header, without reading what would be thrown away.
             answer = to_response(api_error::payload_too_large(limit));
             keep_alive = false;
+            linger = true;
         } else if (!parser.is_done()) {
             if (const auto expect = header[http::field::expect]; beast::iequals(expect, "100-continue")) {
                 http::response<http::empty_body> go_on{http::status::continue_, 11};
@@ -375,6 +381,7 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<Connection> conn
             if (ec == http::error::body_limit) {
                 answer = to_response(api_error::payload_too_large(limit));
                 keep_alive = false;
+                linger = true;
             } else if (ec) {
                 break;
             }
@@ -418,6 +425,17 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<Connection> conn
     }
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    if (linger) {
+        // The client may still be sending the refused body. Closing with its bytes unread would reset the
+        // connection and could destroy the 413 before the client reads it, so read and drop for a moment.
+        stream.expires_after(std::chrono::seconds(2));
+        std::array<char, 16 * 1024> scratch{};
+        std::size_t dropped = 0;
+        while (!ignored && dropped < kFileBodyLimit) {
+            dropped += co_await stream.async_read_some(asio::buffer(scratch),
+                                                       asio::redirect_error(use_awaitable, ignored));
+        }
+    }
     stream.socket().close(ignored);
     connection_ended(conn);
 }
