@@ -12,6 +12,14 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 "$here/setup.sh" || { echo "setup failed"; exit 1; }
 
+# The server's tests run over SQLite and over this throwaway PostgreSQL 15 (VANTLE_TEST_PG_URL).
+source "$here/lib/postgres.sh"
+if ! pg_start; then
+    echo "PostgreSQL did not start: the server's PostgreSQL tests will fail"
+    export VANTLE_TEST_PG_URL="postgresql://postgres@127.0.0.1:1/unavailable"
+fi
+trap pg_stop EXIT
+
 passed=0
 failed=0
 failures=()
@@ -88,7 +96,7 @@ if [ $quick -eq 0 ]; then
 
     echo "== fuzz smoke (libFuzzer, clang-19) =="
     if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
-        for f in build-fuzz/packages/rules/*_fuzz build-fuzz/packages/desktop-core/*_fuzz; do
+        for f in build-fuzz/packages/rules/*_fuzz build-fuzz/packages/desktop-core/*_fuzz build-fuzz/packages/server/*_fuzz; do
             [ -x "$f" ] || continue
             corpus="$(mktemp -d)"
             seeds="packages/$(basename "$(dirname "$f")")/fuzz/corpus/$(basename "$f" _fuzz)"

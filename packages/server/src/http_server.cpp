@@ -101,13 +101,16 @@ class Stream;
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     Impl(HttpServerOptions o, const Router& r, const Cors& c)
-        : options(std::move(o)), router(r), cors(c), acceptor(ioc), signals(ioc, SIGTERM, SIGINT),
-          drain_timer(ioc) {}
+        : options(std::move(o)), router(r), cors(c), control(asio::make_strand(ioc)), acceptor(control),
+          signals(control, SIGTERM, SIGINT), drain_timer(control) {}
 
     HttpServerOptions options;
     const Router& router;
     const Cors& cors;
     asio::io_context ioc;
+    // The acceptor, the signals and the drain run on this strand, so starting and ending the drain never
+    // race each other.
+    asio::strand<asio::io_context::executor_type> control;
     tcp::acceptor acceptor;
     asio::signal_set signals;
     asio::steady_timer drain_timer;
@@ -234,7 +237,7 @@ bool HttpServer::run() {
             impl->begin_drain();
         }
     });
-    asio::co_spawn(impl->ioc, impl->accept_loop(), asio::detached);
+    asio::co_spawn(impl->control, impl->accept_loop(), asio::detached);
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < impl->options.threads; ++i) {
         threads.emplace_back([impl] { impl->ioc.run(); });
@@ -248,7 +251,7 @@ bool HttpServer::run() {
 
 void HttpServer::stop() {
     auto impl = m_impl;
-    asio::post(impl->ioc, [impl] { impl->begin_drain(); });
+    asio::post(impl->control, [impl] { impl->begin_drain(); });
 }
 
 void HttpServer::Impl::begin_drain() {
@@ -265,15 +268,11 @@ void HttpServer::Impl::begin_drain() {
         conns = connections;
         open_streams = streams;
     }
-    for (const auto& s : open_streams) {
-        s->close();
-    }
-    for (const auto& c : conns) {
-        asio::post(c->stream.get_executor(), [c] { c->close_if_idle(); });
-    }
     if (conns.empty()) {
         return; // nothing in flight: the I/O threads run out of work and return
     }
+    // Armed before anything is told to end; connection_ended() cancels it on this strand once the last
+    // connection is gone, which can only run after this function returns.
     drain_timer.expires_after(options.drain_limit);
     drain_timer.async_wait([self = shared_from_this()](const beast::error_code& e) {
         if (!e) {
@@ -282,18 +281,29 @@ void HttpServer::Impl::begin_drain() {
             self->ioc.stop();
         }
     });
+    for (const auto& s : open_streams) {
+        s->close();
+    }
+    for (const auto& c : conns) {
+        asio::post(c->stream.get_executor(), [c] { c->close_if_idle(); });
+    }
 }
 
 void HttpServer::Impl::connection_ended(const std::shared_ptr<Connection>& conn) {
-    bool last = false;
     {
         const std::lock_guard lock(mutex);
         connections.erase(conn);
-        last = connections.empty();
     }
-    if (last && draining) {
-        asio::post(ioc, [self = shared_from_this()] { self->drain_timer.cancel(); });
-    }
+    asio::post(control, [self = shared_from_this()] {
+        bool last = false;
+        {
+            const std::lock_guard lock(self->mutex);
+            last = self->connections.empty();
+        }
+        if (last && self->draining) {
+            self->drain_timer.cancel();
+        }
+    });
 }
 
 asio::awaitable<void> HttpServer::Impl::accept_loop() {
