@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (auto segments = decode_path(target.path)) {
         for (const auto& s : *segments) {
-            if (s.empty() || s == "." || s == ".." || s.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos ||
-                !valid_utf8(s)) {
+            if (s.empty() || s == "." || s == ".." ||
+                s.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos || !valid_utf8(s)) {
                 std::abort();
             }
         }

@@ -31,7 +31,9 @@ std::size_t io_threads() {
 
 } // namespace
 
-void add_routes(Router& router, const ServerContext& ctx) { router.add(site_routes(ctx)); }
+void add_routes(Router& router, const ServerContext& ctx) {
+    router.add(site_routes(ctx));
+}
 
 int run_server(const Config& config) {
     if (config.tls_cert) {
@@ -60,8 +62,8 @@ int run_server(const Config& config) {
     add_routes(router, ctx);
     const Cors cors(config.cors_origins);
 
-    HttpServer server({.host = config.listen_host, .port = config.listen_port, .threads = io_threads()}, router,
-                      cors);
+    HttpServer server({.host = config.listen_host, .port = config.listen_port, .threads = io_threads()},
+                      router, cors);
     std::uint16_t port = 0;
     try {
         port = server.listen();

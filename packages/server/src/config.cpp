@@ -24,8 +24,8 @@ constexpr Option kOptions[] = {kListen, kDb, kPublicUrl, kMailOutbox, kSmtp, kTl
 std::expected<void, std::string> set_listen(Config& c, std::string_view value) {
     const auto colon = value.rfind(':');
     if (colon == std::string_view::npos || colon == 0) {
-        return std::unexpected("--listen wants HOST:PORT, for example 127.0.0.1:8787 (got \"" + std::string(value) +
-                               "\")");
+        return std::unexpected("--listen wants HOST:PORT, for example 127.0.0.1:8787 (got \"" +
+                               std::string(value) + "\")");
     }
     auto host = value.substr(0, colon);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
@@ -34,7 +34,8 @@ std::expected<void, std::string> set_listen(Config& c, std::string_view value) {
     const auto port_text = value.substr(colon + 1);
     unsigned port = 0;
     const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
-    if (ec != std::errc{} || end != port_text.data() + port_text.size() || port > 65535 || port_text.empty()) {
+    if (ec != std::errc{} || end != port_text.data() + port_text.size() || port > 65535 ||
+        port_text.empty()) {
         return std::unexpected("--listen: the port must be a number from 0 to 65535 (got \"" +
                                std::string(port_text) + "\")");
     }

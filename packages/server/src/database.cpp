@@ -131,9 +131,13 @@ std::unique_ptr<Database> Database::open(const std::string& url, DatabaseOptions
 Database::Database(DatabaseOptions options)
     : m_options(options), m_workers(options.threads > 0 ? options.threads : 1) {}
 
-Database::~Database() { m_workers.join(); }
+Database::~Database() {
+    m_workers.join();
+}
 
-void Database::close() { m_workers.join(); }
+void Database::close() {
+    m_workers.join();
+}
 
 void Database::fill_pool() {
     const auto n = m_options.threads > 0 ? m_options.threads : 1;
@@ -184,16 +188,16 @@ void Database::migrate(std::span<const Migration> steps) {
         }
         const auto current = c.query_one("SELECT COALESCE(MAX(version), 0) FROM schema_version");
         if (current && current->int64(0) > known) {
-            throw DatabaseError(DbErrorKind::Other, "the database's schema (version " +
-                                                        std::to_string(current->int64(0)) +
-                                                        ") is newer than this server knows (" +
-                                                        std::to_string(known) + ")");
+            throw DatabaseError(DbErrorKind::Other,
+                                "the database's schema (version " + std::to_string(current->int64(0)) +
+                                    ") is newer than this server knows (" + std::to_string(known) + ")");
         }
         for (const auto& step : steps) {
             c.with_transaction([&](Connection& tx) {
                 lock_for_migration(tx);
                 // Checked under the lock: another process may have applied it while we waited.
-                if (tx.query_one("SELECT 1 FROM schema_version WHERE version = $1", {std::int64_t{step.version}})) {
+                if (tx.query_one("SELECT 1 FROM schema_version WHERE version = $1",
+                                 {std::int64_t{step.version}})) {
                     return;
                 }
                 tx.exec_script(dialect() == Dialect::Sqlite ? step.sqlite : step.postgres);

@@ -43,7 +43,7 @@ using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string, Bl
 // One statement's text: the same for both dialects, or one for each.
 class Sql {
 public:
-    Sql(const char* both) : m_sqlite(both), m_postgres(both) {} // NOLINT(google-explicit-constructor)
+    Sql(const char* both) : m_sqlite(both), m_postgres(both) {}      // NOLINT(google-explicit-constructor)
     Sql(std::string_view both) : m_sqlite(both), m_postgres(both) {} // NOLINT(google-explicit-constructor)
     Sql(std::string_view sqlite, std::string_view postgres) : m_sqlite(sqlite), m_postgres(postgres) {}
     std::string_view text(Dialect d) const { return d == Dialect::Sqlite ? m_sqlite : m_postgres; }

@@ -30,14 +30,14 @@ struct Headers {
 
 struct Request {
     Method method = Method::Get;
-    std::string path;                             // as sent (still %-encoded), without the query
-    std::map<std::string, std::string> params;    // path parameters by their name in the pattern
-    std::map<std::string, std::string> query;     // decoded; a repeated key keeps its last value
+    std::string path;                          // as sent (still %-encoded), without the query
+    std::map<std::string, std::string> params; // path parameters by their name in the pattern
+    std::map<std::string, std::string> query;  // decoded; a repeated key keeps its last value
     Headers headers;
-    std::string body;                             // raw bytes as received
-    nlohmann::json json;                          // the parsed body of a JSON route, else null
-    std::optional<std::string> user_id;           // set by the authenticator on routes that need sign-in
-    std::string instance;                         // X-Vantle-Instance, empty when absent
+    std::string body;                   // raw bytes as received
+    nlohmann::json json;                // the parsed body of a JSON route, else null
+    std::optional<std::string> user_id; // set by the authenticator on routes that need sign-in
+    std::string instance;               // X-Vantle-Instance, empty when absent
 
     // A path parameter the route's pattern declares (empty when the name is not in the pattern).
     const std::string& param(const std::string& name) const;

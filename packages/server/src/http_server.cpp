@@ -22,9 +22,9 @@
 
 #include <array>
 #include <atomic>
-#include <limits>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -345,7 +345,8 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<Connection> conn
         co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(use_awaitable, ec));
         if (ec) {
             if (is_http_error(ec)) {
-                auto res = to_beast(to_response(api_error::bad_request("The request is not valid HTTP.")), false);
+                auto res =
+                    to_beast(to_response(api_error::bad_request("The request is not valid HTTP.")), false);
                 co_await http::async_write(stream, res, asio::redirect_error(use_awaitable, ec));
             }
             break;

@@ -14,8 +14,8 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -248,7 +248,8 @@ private:
 // sent after it is never missed.
 class PgListener {
 public:
-    explicit PgListener(std::string url) : m_url(std::move(url)), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    explicit PgListener(std::string url)
+        : m_url(std::move(url)), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         if (m_wake < 0) {
             throw DatabaseError(DbErrorKind::Other, "eventfd failed");
         }

@@ -19,7 +19,9 @@ int hex_value(char c) {
     return -1;
 }
 
-ApiError bad_path() { return api_error::bad_request("The address is not valid.", "bad_path"); }
+ApiError bad_path() {
+    return api_error::bad_request("The address is not valid.", "bad_path");
+}
 
 } // namespace
 
@@ -38,12 +40,14 @@ std::expected<std::string, ApiError> percent_decode(std::string_view text, bool 
         const char c = text[i];
         if (c == '%') {
             if (i + 2 >= text.size()) {
-                return std::unexpected(api_error::bad_request("The address has a broken %-escape.", "bad_escape"));
+                return std::unexpected(
+                    api_error::bad_request("The address has a broken %-escape.", "bad_escape"));
             }
             const int hi = hex_value(text[i + 1]);
             const int lo = hex_value(text[i + 2]);
             if (hi < 0 || lo < 0) {
-                return std::unexpected(api_error::bad_request("The address has a broken %-escape.", "bad_escape"));
+                return std::unexpected(
+                    api_error::bad_request("The address has a broken %-escape.", "bad_escape"));
             }
             out.push_back(static_cast<char>((hi << 4) | lo));
             i += 2;
@@ -106,7 +110,8 @@ std::expected<std::map<std::string, std::string>, ApiError> decode_query(std::st
         }
         const auto eq = pair.find('=');
         auto key = percent_decode(pair.substr(0, eq), true);
-        auto value = percent_decode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), true);
+        auto value =
+            percent_decode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), true);
         if (!key) {
             return std::unexpected(key.error());
         }
@@ -156,8 +161,8 @@ bool valid_utf8(std::string_view text) {
             cp = (cp << 6) | (cc & 0x3F);
         }
         // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF)) {
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             return false;
         }
         i += len;
@@ -167,7 +172,8 @@ bool valid_utf8(std::string_view text) {
 
 std::expected<nlohmann::json, ApiError> decode_json_body(std::string_view body) {
     if (!valid_utf8(body)) {
-        return std::unexpected(api_error::bad_request("The request body is not valid UTF-8.", "invalid_utf8"));
+        return std::unexpected(
+            api_error::bad_request("The request body is not valid UTF-8.", "invalid_utf8"));
     }
     auto value = nlohmann::json::parse(body, nullptr, false);
     if (value.is_discarded()) {
@@ -186,7 +192,8 @@ std::string media_type(std::string_view content_type) {
         type.remove_suffix(1);
     }
     std::string out(type);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::ranges::transform(out, out.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 

@@ -101,7 +101,9 @@ Route stream_route(std::string pattern, Auth auth, StreamHandler handler) {
     return r;
 }
 
-void Router::add(Route route) { m_routes.push_back(std::move(route)); }
+void Router::add(Route route) {
+    m_routes.push_back(std::move(route));
+}
 
 void Router::add(std::vector<Route> routes) {
     for (auto& r : routes) {
@@ -166,8 +168,9 @@ boost::asio::awaitable<Response> Router::handle(const RouteMatch& m, Request& re
         answer = to_response(e.error());
     } catch (const std::exception& e) {
         // The type only: an exception's text can carry values from the request or the database.
-        std::fprintf(stderr, "error: %s %s: handler failed (%s)\n", std::string(method_name(req.method)).c_str(),
-                     m.route->pattern.c_str(), typeid(e).name());
+        std::fprintf(stderr, "error: %s %s: handler failed (%s)\n",
+                     std::string(method_name(req.method)).c_str(), m.route->pattern.c_str(),
+                     typeid(e).name());
         answer = to_response(api_error::internal());
     }
     co_return std::move(*answer);

@@ -41,8 +41,8 @@ struct Route {
     std::string pattern; // "/v1/tasks/{id}": a {name} segment matches one non-empty segment
     Auth auth = Auth::Required;
     Body body = Body::None;
-    Handler handler;       // exactly one of handler and stream is set
-    StreamHandler stream;  // takes over the connection (text/event-stream)
+    Handler handler;            // exactly one of handler and stream is set
+    StreamHandler stream;       // takes over the connection (text/event-stream)
     std::size_t body_limit = 0; // 0: the kind's default (1 MiB; 10 MiB for Binary and Multipart)
     PathLog path_log = PathLog::Full;
 };

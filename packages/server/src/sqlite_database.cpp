@@ -80,8 +80,8 @@ class SqliteConnection final : public Connection {
 public:
     SqliteConnection(const std::string& path, std::shared_ptr<LocalChannels> channels)
         : m_channels(std::move(channels)) {
-        const int rc = sqlite3_open_v2(path.c_str(), &m_db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string message = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
             sqlite3_close(m_db);
@@ -102,7 +102,8 @@ public:
     Result query(const Sql& sql, std::span<const Value> params) override {
         const auto text = sql.text(Dialect::Sqlite);
         sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(m_db, text.data(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(m_db, text.data(), static_cast<int>(text.size()), &raw, nullptr) !=
+            SQLITE_OK) {
             fail();
         }
         Statement stmt(raw);
@@ -211,8 +212,8 @@ private:
             } else if (const auto* b = std::get_if<Blob>(&v)) {
                 // A zero-length blob stays a blob, not NULL (a null data pointer would bind NULL).
                 static const std::uint8_t empty = 0;
-                rc = sqlite3_bind_blob64(stmt, index, b->bytes.empty() ? &empty : b->bytes.data(), b->bytes.size(),
-                                         SQLITE_STATIC);
+                rc = sqlite3_bind_blob64(stmt, index, b->bytes.empty() ? &empty : b->bytes.data(),
+                                         b->bytes.size(), SQLITE_STATIC);
             }
             if (rc != SQLITE_OK) {
                 fail();
@@ -266,7 +267,9 @@ public:
     void unlisten(ListenId id) override { m_channels->remove(id); }
 
 protected:
-    std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(m_path, m_channels); }
+    std::unique_ptr<Connection> connect() override {
+        return std::make_unique<SqliteConnection>(m_path, m_channels);
+    }
 
 private:
     std::string m_path;

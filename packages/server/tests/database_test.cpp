@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         if (GetParam() == Backend::Postgres) {
             if (!postgres_url()) {
-                GTEST_SKIP() << "VANTLE_TEST_PG_URL is not set (scripts/test.sh starts a PostgreSQL and sets it)";
+                GTEST_SKIP()
+                    << "VANTLE_TEST_PG_URL is not set (scripts/test.sh starts a PostgreSQL and sets it)";
             }
             pg.emplace();
             url = pg->url();
@@ -53,7 +54,10 @@ TEST_P(DatabaseTest, ValuesRoundTrip) {
     const Case cases[] = {
         {0, 0.0, "", {}},
         {std::numeric_limits<std::int64_t>::max(), 0.1, "Grüße, 日本 😀", {0, 1, 2, 255, 0}},
-        {std::numeric_limits<std::int64_t>::min(), -1.5e300, "quote ' and \" and \\ and ; DROP TABLE vals", {0}},
+        {std::numeric_limits<std::int64_t>::min(),
+         -1.5e300,
+         "quote ' and \" and \\ and ; DROP TABLE vals",
+         {0}},
         {-1, 1e-300, std::string("nul\0inside", 10).substr(0, 3), {'\\', 'x', '0', '0'}},
     };
     db->run_sync([&](Connection& c) {
@@ -76,8 +80,8 @@ TEST_P(DatabaseTest, ValuesRoundTrip) {
             EXPECT_EQ(std::get<std::string>(row.at("s")), cases[n].s);
         }
         // A parameter used twice and out of order; a missing one is an error, not a NULL.
-        auto same = c.query_one("SELECT id FROM vals WHERE i = $2 AND id = $1 AND i = $2", {std::int64_t{2},
-                                                                                          cases[1].i});
+        auto same = c.query_one("SELECT id FROM vals WHERE i = $2 AND id = $1 AND i = $2",
+                                {std::int64_t{2}, cases[1].i});
         ASSERT_TRUE(same.has_value());
         EXPECT_EQ(same->int64(0), 2);
         EXPECT_THROW(c.query("SELECT id FROM vals WHERE id = $2", {std::int64_t{1}}), DatabaseError);
@@ -90,14 +94,16 @@ TEST_P(DatabaseTest, TransactionsRollBackAndConstraintsHaveKinds) {
         c.exec("CREATE TABLE people (email TEXT PRIMARY KEY, name TEXT NOT NULL)");
         c.exec("INSERT INTO people (email, name) VALUES ($1, $2)", {std::string("a@x"), std::string("A")});
         EXPECT_THROW(c.with_transaction([](Connection& tx) {
-            tx.exec("INSERT INTO people (email, name) VALUES ($1, $2)", {std::string("b@x"), std::string("B")});
+            tx.exec("INSERT INTO people (email, name) VALUES ($1, $2)",
+                    {std::string("b@x"), std::string("B")});
             throw std::runtime_error("changed my mind");
         }),
                      std::runtime_error);
         try {
             c.with_transaction([](Connection& tx) {
                 tx.exec("UPDATE people SET name = 'changed'");
-                tx.exec("INSERT INTO people (email, name) VALUES ($1, $2)", {std::string("a@x"), std::string("A")});
+                tx.exec("INSERT INTO people (email, name) VALUES ($1, $2)",
+                        {std::string("a@x"), std::string("A")});
             });
             ADD_FAILURE() << "a duplicate key was accepted";
         } catch (const DatabaseError& e) {
@@ -108,7 +114,8 @@ TEST_P(DatabaseTest, TransactionsRollBackAndConstraintsHaveKinds) {
         ASSERT_EQ(rows.size(), 1U);
         EXPECT_EQ(rows[0].text(1), "A");
         const auto committed = c.with_transaction([](Connection& tx) {
-            return tx.exec("INSERT INTO people (email, name) VALUES ($1, $2)", {std::string("c@x"), std::string("C")});
+            return tx.exec("INSERT INTO people (email, name) VALUES ($1, $2)",
+                           {std::string("c@x"), std::string("C")});
         });
         EXPECT_EQ(committed, 1);
         EXPECT_EQ(c.query("SELECT email FROM people").rows.size(), 2U);
@@ -123,7 +130,8 @@ TEST_P(DatabaseTest, MigrationsApplyOnceAndRefuseANewerSchema) {
     };
     db->migrate(two);
     db->migrate(two);
-    const Migration three[] = {two[0], two[1], {3, "ALTER TABLE a ADD COLUMN z TEXT;", "ALTER TABLE a ADD COLUMN z TEXT;"}};
+    const Migration three[] = {
+        two[0], two[1], {3, "ALTER TABLE a ADD COLUMN z TEXT;", "ALTER TABLE a ADD COLUMN z TEXT;"}};
     // A second process starting at the same moment: both run the same steps, each is applied once.
     auto other = Database::open(url, {.threads = 1});
     std::thread racer([&] { other->migrate(three); });

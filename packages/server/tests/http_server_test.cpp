@@ -16,8 +16,8 @@ namespace {
 class InProcessServer {
 public:
     explicit InProcessServer(Router& router) : m_cors({"https://web.example"}) {
-        m_server = std::make_unique<HttpServer>(HttpServerOptions{.host = "127.0.0.1", .port = 0, .threads = 2},
-                                                router, m_cors);
+        m_server = std::make_unique<HttpServer>(
+            HttpServerOptions{.host = "127.0.0.1", .port = 0, .threads = 2}, router, m_cors);
         m_port = m_server->listen();
         m_done = std::async(std::launch::async, [this] { return m_server->run(); });
     }
@@ -51,10 +51,11 @@ TEST(HttpServer, MalformedBodiesGetA4xxAndNeverReachTheHandler) {
                          ++calls;
                          return Response::json({{"got", req.json}}, 201);
                      })));
-    router.add(route(Method::Put, "/v1/things/{id}/file", Auth::None, Body::Binary, sync_handler([&](Request& req) {
-                         ++calls;
-                         return Response::json({{"id", req.param("id")}, {"bytes", req.body.size()}});
-                     })));
+    router.add(
+        route(Method::Put, "/v1/things/{id}/file", Auth::None, Body::Binary, sync_handler([&](Request& req) {
+                  ++calls;
+                  return Response::json({{"id", req.param("id")}, {"bytes", req.body.size()}});
+              })));
     router.add(route(Method::Post, "/v1/forms", Auth::None, Body::Multipart,
                      sync_handler([&](Request&) { return Response::no_content(); })));
     InProcessServer s(router);
@@ -113,11 +114,13 @@ TEST(HttpServer, MalformedBodiesGetA4xxAndNeverReachTheHandler) {
 
 TEST(HttpServer, HandlerFailuresAndAuthAnswerTheErrorShape) {
     Router router;
-    router.add(route(Method::Get, "/v1/boom", Auth::None, Body::None,
-                     sync_handler([](Request&) -> Response { throw std::runtime_error("db password hunter2"); })));
-    router.add(route(Method::Get, "/v1/invalid", Auth::None, Body::None, sync_handler([](Request&) -> Response {
-                         throw ApiException(api_error::validation("Check the fields.", {{"title", "Required."}}));
+    router.add(route(Method::Get, "/v1/boom", Auth::None, Body::None, sync_handler([](Request&) -> Response {
+                         throw std::runtime_error("db password hunter2");
                      })));
+    router.add(
+        route(Method::Get, "/v1/invalid", Auth::None, Body::None, sync_handler([](Request&) -> Response {
+                  throw ApiException(api_error::validation("Check the fields.", {{"title", "Required."}}));
+              })));
     router.add(route(Method::Get, "/v1/slow-down", Auth::None, Body::None,
                      sync_handler([](Request&) { return to_response(api_error::too_many_requests(7)); })));
     router.add(route(Method::Get, "/v1/mine", Auth::Required, Body::None,
@@ -156,22 +159,21 @@ TEST(HttpServer, EventStreamsWakeOnSignalAndCloseOnDrain) {
     std::promise<std::function<void()>> signaller;
     std::atomic<bool> saw_closing = false;
     Router router;
-    router.add(stream_route("/v1/events", Auth::None,
-                            [&](Request& req, EventStream& out) -> boost::asio::awaitable<void> {
-                                signaller.set_value(out.signaller());
-                                co_await out.write("data: hello " + std::string(req.query_value("who").value_or("")) +
-                                                   "\n\n");
-                                for (;;) {
-                                    const auto wake = co_await out.wait(std::chrono::seconds(30));
-                                    if (wake == EventStream::Wake::Closing) {
-                                        saw_closing = true;
-                                        co_return;
-                                    }
-                                    if (wake == EventStream::Wake::Signalled && !co_await out.write("data: ping\n\n")) {
-                                        co_return;
-                                    }
-                                }
-                            }));
+    router.add(stream_route(
+        "/v1/events", Auth::None, [&](Request& req, EventStream& out) -> boost::asio::awaitable<void> {
+            signaller.set_value(out.signaller());
+            co_await out.write("data: hello " + std::string(req.query_value("who").value_or("")) + "\n\n");
+            for (;;) {
+                const auto wake = co_await out.wait(std::chrono::seconds(30));
+                if (wake == EventStream::Wake::Closing) {
+                    saw_closing = true;
+                    co_return;
+                }
+                if (wake == EventStream::Wake::Signalled && !co_await out.write("data: ping\n\n")) {
+                    co_return;
+                }
+            }
+        }));
     InProcessServer s(router);
 
     RawConnection c(s.port());

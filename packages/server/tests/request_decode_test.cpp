@@ -16,9 +16,10 @@ TEST(DecodePath, SplitsAndDecodesSegments) {
 
 TEST(DecodePath, RefusesPathTricks) {
     const char* tricks[] = {
-        "/v1/../etc",     "/v1/%2e%2e/x",  "/v1/%2E%2E",     "/v1/./tasks",  "/v1/tasks/a%2Fb", "/v1/tasks/a%5cb",
-        "/v1/tasks/a%00", "/v1//tasks",    "/v1/tasks/%zz",  "/v1/tasks/%4", "v1/tasks",        "",
-        "/v1/%ff%fe",     "/v1/%c0%af",    "/v1/tasks/%2f",
+        "/v1/../etc",      "/v1/%2e%2e/x",    "/v1/%2E%2E",     "/v1/./tasks",
+        "/v1/tasks/a%2Fb", "/v1/tasks/a%5cb", "/v1/tasks/a%00", "/v1//tasks",
+        "/v1/tasks/%zz",   "/v1/tasks/%4",    "v1/tasks",       "",
+        "/v1/%ff%fe",      "/v1/%c0%af",      "/v1/tasks/%2f",
     };
     for (const char* path : tricks) {
         auto s = decode_path(path);
@@ -42,8 +43,8 @@ TEST(DecodeQuery, FormDecodingLastValueWins) {
 TEST(Utf8, AcceptsTextRefusesForgeries) {
     EXPECT_TRUE(valid_utf8("plain ascii"));
     EXPECT_TRUE(valid_utf8("Grüße, 日本, 😀"));
-    const std::string bad[] = {"\xff", "\xc3", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                               "ok\x80"};
+    const std::string bad[] = {
+        "\xff", "\xc3", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "ok\x80"};
     for (const auto& b : bad) {
         EXPECT_FALSE(valid_utf8(b)) << b.size();
     }
@@ -55,9 +56,15 @@ TEST(DecodeJson, MalformedBodiesGetClearErrors) {
         std::string code;
     };
     const Case cases[] = {
-        {"", "invalid_json"},          {"{", "invalid_json"},         {"{\"a\":}", "invalid_json"},
-        {"{'a':1}", "invalid_json"},   {"[1,2,]", "invalid_json"},    {"{\"a\":1}x", "invalid_json"},
-        {"{\"a\":\"\xff\"}", "invalid_utf8"}, {"\xef\xbb", "invalid_utf8"}, {"NaN", "invalid_json"},
+        {"", "invalid_json"},
+        {"{", "invalid_json"},
+        {"{\"a\":}", "invalid_json"},
+        {"{'a':1}", "invalid_json"},
+        {"[1,2,]", "invalid_json"},
+        {"{\"a\":1}x", "invalid_json"},
+        {"{\"a\":\"\xff\"}", "invalid_utf8"},
+        {"\xef\xbb", "invalid_utf8"},
+        {"NaN", "invalid_json"},
     };
     for (const auto& c : cases) {
         auto v = decode_json_body(c.body);

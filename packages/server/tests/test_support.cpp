@@ -45,7 +45,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-std::string backend_name(Backend b) { return b == Backend::Sqlite ? "Sqlite" : "Postgres"; }
+std::string backend_name(Backend b) {
+    return b == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
 
 std::optional<std::string> postgres_url() {
     const char* url = std::getenv("VANTLE_TEST_PG_URL");
@@ -81,7 +83,8 @@ FreshPostgres::FreshPostgres() {
     static std::atomic<int> counter = 0;
     m_admin_url = postgres_url().value_or("");
     std::random_device rd;
-    m_name = "vt_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + std::to_string(rd() % 100000);
+    m_name = "vt_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
+             std::to_string(rd() % 100000);
     admin_exec(m_admin_url, "CREATE DATABASE " + m_name);
     m_url = with_database(m_admin_url, m_name);
 }
@@ -140,7 +143,9 @@ RawConnection::RawConnection(std::uint16_t port) {
     }
 }
 
-RawConnection::~RawConnection() { ::close(m_fd); }
+RawConnection::~RawConnection() {
+    ::close(m_fd);
+}
 
 void RawConnection::send(const std::string& bytes) {
     std::size_t sent = 0;
@@ -157,7 +162,8 @@ std::string RawConnection::read_until(const std::string& needle, int timeout_ms)
     std::string out;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (needle.empty() || out.find(needle) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             break;
         }
@@ -175,7 +181,9 @@ std::string RawConnection::read_until(const std::string& needle, int timeout_ms)
     return out;
 }
 
-std::string RawConnection::read_all(int timeout_ms) { return read_until({}, timeout_ms); }
+std::string RawConnection::read_all(int timeout_ms) {
+    return read_until({}, timeout_ms);
+}
 
 bool RawConnection::closed_by_peer(int timeout_ms) {
     pollfd p{m_fd, POLLIN, 0};
