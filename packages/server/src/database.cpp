@@ -99,10 +99,10 @@ std::optional<Row> Connection::query_one(const Sql& sql, std::initializer_list<V
 }
 
 void Connection::rollback_quietly() noexcept {
+    // The first failure is the one worth reporting; a broken connection rolls back by itself.
     try {
         rollback();
-    } catch (...) {
-        // The first failure is the one worth reporting; a broken connection rolls back by itself.
+    } catch (...) { // NOLINT(bugprone-empty-catch): the caller rethrows the failure that started this
     }
 }
 
@@ -142,6 +142,7 @@ void Database::close() {
 void Database::fill_pool() {
     const auto n = m_options.threads > 0 ? m_options.threads : 1;
     std::vector<std::unique_ptr<Connection>> made;
+    made.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         made.push_back(connect());
     }

@@ -40,7 +40,8 @@ struct Blob {
 // Booleans travel as int64 0/1 (PostgreSQL's boolean columns read back as int64 too).
 using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
 
-// One statement's text: the same for both dialects, or one for each.
+// One statement's text: the same for both dialects, or one for each. It only views the text (string
+// literals, mostly), so build it where the statement runs, not to keep.
 class Sql {
 public:
     Sql(const char* both) : m_sqlite(both), m_postgres(both) {}      // NOLINT(google-explicit-constructor)

@@ -429,6 +429,8 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<Connection> conn
         cors.decorate(request_headers, *answer);
         keep_alive = keep_alive && !draining;
         auto res = to_beast(*answer, keep_alive);
+        // The handler's own time does not count against writing the answer.
+        stream.expires_after(options.request_timeout);
         co_await http::async_write(stream, res, asio::redirect_error(use_awaitable, ec));
         log_request(method_name(method), log_path, answer->status, elapsed_ms(start));
         conn->busy = false;

@@ -187,9 +187,8 @@ private:
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 1; i <= count; ++i) {
             const char* name = sqlite3_bind_parameter_name(stmt, i);
-            std::size_t n = 0;
-            if (name == nullptr || name[0] != '$' || (n = std::strtoul(name + 1, nullptr, 10)) == 0 ||
-                n > params.size()) {
+            const std::size_t n = name != nullptr && name[0] == '$' ? std::strtoul(name + 1, nullptr, 10) : 0;
+            if (n == 0 || n > params.size()) {
                 throw DatabaseError(DbErrorKind::Other, "a statement parameter has no value");
             }
         }
