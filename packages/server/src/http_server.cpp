@@ -96,8 +96,8 @@ void log_request(std::string_view method, std::string_view path, int status, dou
     [[maybe_unused]] auto n = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
-struct Connection;
-class Stream;
+struct ClientConnection;
+class SseStream;
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     Impl(HttpServerOptions o, const Router& r, const Cors& c)
@@ -118,20 +118,20 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::atomic<bool> cut_short = false;
 
     std::mutex mutex;
-    std::set<std::shared_ptr<Connection>> connections;
-    std::set<std::shared_ptr<Stream>> streams;
+    std::set<std::shared_ptr<ClientConnection>> connections;
+    std::set<std::shared_ptr<SseStream>> streams;
 
     asio::awaitable<void> accept_loop();
-    asio::awaitable<void> session(std::shared_ptr<Connection> conn);
-    asio::awaitable<void> run_stream(std::shared_ptr<Connection> conn, const RouteMatch& m, Request& req,
-                                     const Headers& request_headers);
+    asio::awaitable<void> session(std::shared_ptr<ClientConnection> conn);
+    asio::awaitable<void> run_stream(std::shared_ptr<ClientConnection> conn, const RouteMatch& m,
+                                     Request& req, const Headers& request_headers);
     void begin_drain();
-    void connection_ended(const std::shared_ptr<Connection>& conn);
+    void connection_ended(const std::shared_ptr<ClientConnection>& conn);
 };
 
 // One client connection; its coroutine and every touch of its socket run on its strand.
-struct Connection {
-    explicit Connection(tcp::socket socket) : stream(std::move(socket)) {}
+struct ClientConnection {
+    explicit ClientConnection(tcp::socket socket) : stream(std::move(socket)) {}
     beast::tcp_stream stream;
     bool busy = false; // a request is being answered (strand only)
 
@@ -145,7 +145,7 @@ struct Connection {
 };
 
 // The event stream a streaming handler writes to.
-class Stream final : public EventStream, public std::enable_shared_from_this<Stream> {
+class SseStream final : public EventStream, public std::enable_shared_from_this<SseStream> {
 public:
     struct Shared {
         explicit Shared(asio::any_io_executor ex) : timer(ex) {}
@@ -154,7 +154,7 @@ public:
         std::atomic<bool> closing = false;
     };
 
-    explicit Stream(std::shared_ptr<Connection> conn)
+    explicit SseStream(std::shared_ptr<ClientConnection> conn)
         : m_conn(std::move(conn)), m_shared(std::make_shared<Shared>(m_conn->stream.get_executor())) {}
 
     asio::awaitable<bool> write(std::string_view data) override {
@@ -208,7 +208,7 @@ public:
     }
 
 private:
-    std::shared_ptr<Connection> m_conn;
+    std::shared_ptr<ClientConnection> m_conn;
     std::shared_ptr<Shared> m_shared;
 };
 
@@ -261,8 +261,8 @@ void HttpServer::Impl::begin_drain() {
     beast::error_code ec;
     acceptor.close(ec);
     signals.cancel(ec);
-    std::set<std::shared_ptr<Connection>> conns;
-    std::set<std::shared_ptr<Stream>> open_streams;
+    std::set<std::shared_ptr<ClientConnection>> conns;
+    std::set<std::shared_ptr<SseStream>> open_streams;
     {
         const std::lock_guard lock(mutex);
         conns = connections;
@@ -289,7 +289,7 @@ void HttpServer::Impl::begin_drain() {
     }
 }
 
-void HttpServer::Impl::connection_ended(const std::shared_ptr<Connection>& conn) {
+void HttpServer::Impl::connection_ended(const std::shared_ptr<ClientConnection>& conn) {
     {
         const std::lock_guard lock(mutex);
         connections.erase(conn);
@@ -317,7 +317,7 @@ asio::awaitable<void> HttpServer::Impl::accept_loop() {
             }
             continue; // a failed accept (the peer gave up, no descriptors for a moment) is not fatal
         }
-        auto conn = std::make_shared<Connection>(std::move(socket));
+        auto conn = std::make_shared<ClientConnection>(std::move(socket));
         {
             const std::lock_guard lock(mutex);
             if (draining) {
@@ -329,7 +329,7 @@ asio::awaitable<void> HttpServer::Impl::accept_loop() {
     }
 }
 
-asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<Connection> conn) {
+asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<ClientConnection> conn) {
     auto& stream = conn->stream;
     beast::flat_buffer buffer;
     bool keep_going = true;
@@ -453,11 +453,12 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<Connection> conn
     connection_ended(conn);
 }
 
-asio::awaitable<void> HttpServer::Impl::run_stream(std::shared_ptr<Connection> conn, const RouteMatch& m,
-                                                   Request& req, const Headers& request_headers) {
+asio::awaitable<void> HttpServer::Impl::run_stream(std::shared_ptr<ClientConnection> conn,
+                                                   const RouteMatch& m, Request& req,
+                                                   const Headers& request_headers) {
     auto& stream = conn->stream;
     stream.expires_never();
-    auto events = std::make_shared<Stream>(conn);
+    auto events = std::make_shared<SseStream>(conn);
     {
         const std::lock_guard lock(mutex);
         streams.insert(events);
