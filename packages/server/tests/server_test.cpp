@@ -162,7 +162,7 @@ TEST_P(ServerTest, SigtermDrainsARequestInFlight) {
     const auto answer = in_flight.read_all();
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
     EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
-    EXPECT_EQ(server->stop(), 0) << server->log();
+    EXPECT_EQ(server->wait_exit(), 0) << server->log();
 }
 
 TEST_P(ServerTest, DataFolderAndOptions) {

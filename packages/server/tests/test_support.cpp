@@ -273,6 +273,13 @@ int ServerProcess::stop() {
         return -1;
     }
     ::kill(m_pid, SIGTERM);
+    return wait_exit();
+}
+
+int ServerProcess::wait_exit() {
+    if (m_pid <= 0) {
+        return -1;
+    }
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {

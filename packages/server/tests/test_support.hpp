@@ -100,6 +100,9 @@ public:
     pid_t pid() const { return m_pid; }
     // Sends SIGTERM and waits; answers the exit status (-1 when it did not exit normally in time).
     int stop();
+    // Waits for an exit the test already asked for (a second SIGTERM could land after the drain, when the
+    // signal's default action is back).
+    int wait_exit();
     bool running();
     std::string log() const; // everything the server wrote on stderr
     const std::filesystem::path& data_dir() const { return m_dir.path(); }
