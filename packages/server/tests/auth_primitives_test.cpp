@@ -1,7 +1,7 @@
 // Passwords, tokens and e-mail codes: the pieces the account endpoints are built from.
-#include "../src/auth/codes.hpp"
-#include "../src/auth/passwords.hpp"
-#include "../src/auth/tokens.hpp"
+#include "../src/codes.hpp"
+#include "../src/passwords.hpp"
+#include "../src/tokens.hpp"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

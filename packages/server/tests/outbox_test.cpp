@@ -1,4 +1,4 @@
-#include "../src/mail/mailer.hpp"
+#include "../src/mailer.hpp"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

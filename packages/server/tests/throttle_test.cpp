@@ -1,4 +1,4 @@
-#include "../src/auth/throttle.hpp"
+#include "../src/throttle.hpp"
 
 #include <gtest/gtest.h>
 

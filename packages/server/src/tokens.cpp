@@ -27,6 +27,21 @@ std::string token_hash(std::string_view token) {
     return hex;
 }
 
+std::string new_uuid() {
+    std::array<unsigned char, 16> raw{};
+    randombytes_buf(raw.data(), raw.size());
+    raw[6] = static_cast<unsigned char>((raw[6] & 0x0F) | 0x40); // version 4
+    raw[8] = static_cast<unsigned char>((raw[8] & 0x3F) | 0x80); // RFC 4122 variant
+    std::array<char, 33> hex{};
+    sodium_bin2hex(hex.data(), hex.size(), raw.data(), raw.size());
+    const std::string_view h(hex.data(), 32);
+    std::string out;
+    out.reserve(36);
+    out.append(h.substr(0, 8)).append("-").append(h.substr(8, 4)).append("-").append(h.substr(12, 4));
+    out.append("-").append(h.substr(16, 4)).append("-").append(h.substr(20, 12));
+    return out;
+}
+
 bool same_digest(std::string_view a, std::string_view b) {
     // The lengths of digests are public; only their contents are compared in constant time.
     if (a.size() != b.size()) {

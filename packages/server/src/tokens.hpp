@@ -13,6 +13,9 @@ std::string new_token(std::size_t bytes = 32);
 // nothing that signs anyone in.
 std::string token_hash(std::string_view token);
 
+// A random version-4 UUID, lower case with hyphens: the ids of users, sign-ins, projects and pictures.
+std::string new_uuid();
+
 // Compares two digests without an early exit, so the time taken says nothing about where they differ.
 bool same_digest(std::string_view a, std::string_view b);
 

@@ -1,6 +1,6 @@
 #include "mailer.hpp"
 
-#include "../auth/tokens.hpp"
+#include "tokens.hpp"
 
 #include <chrono>
 #include <cstdio>

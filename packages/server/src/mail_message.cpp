@@ -1,6 +1,6 @@
 #include "mail_message.hpp"
 
-#include "../auth/tokens.hpp"
+#include "tokens.hpp"
 
 #include <sodium.h>
 
