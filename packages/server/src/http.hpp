@@ -38,6 +38,7 @@ struct Request {
     nlohmann::json json;                // the parsed body of a JSON route, else null
     std::optional<std::string> user_id; // set by the authenticator on routes that need sign-in
     std::string instance;               // X-Vantle-Instance, empty when absent
+    std::string remote_address;         // the peer's IP address; empty when unknown
 
     // A path parameter the route's pattern declares (empty when the name is not in the pattern).
     const std::string& param(const std::string& name) const;

@@ -408,6 +408,12 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<ClientConnection
             req.headers = request_headers;
             req.body = std::move(parser.get().body());
             req.instance = std::string(request_headers.get("X-Vantle-Instance").value_or(""));
+            // Per-address limits (sign-in attempts) key on it. Behind a proxy it is the proxy's address.
+            boost::system::error_code peer_ec;
+            const auto peer = stream.socket().remote_endpoint(peer_ec);
+            if (!peer_ec) {
+                req.remote_address = peer.address().to_string();
+            }
             if (auto query = decode_query(target.query)) {
                 req.query = std::move(*query);
                 if (match->route->stream) {
