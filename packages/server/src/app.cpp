@@ -1,5 +1,6 @@
 #include "app.hpp"
 
+#include "accounts.hpp"
 #include "cors.hpp"
 #include "http_server.hpp"
 #include "schema.hpp"
@@ -33,6 +34,11 @@ std::size_t io_threads() {
 
 void add_routes(Router& router, const ServerContext& ctx) {
     router.add(site_routes(ctx));
+    // Accounts own the sign-in: their authenticator turns a bearer token into the caller's user id.
+    auto accounts = std::make_shared<Accounts>(ctx, make_mail_transport(ctx.config));
+    router.set_authenticator(account_authenticator(accounts));
+    router.add(auth_routes(accounts));
+    router.add(me_routes(accounts));
 }
 
 int run_server(const Config& config) {

@@ -98,13 +98,7 @@ std::vector<Limit> code_mail_limits(const std::string& email, const std::string&
 }
 
 Route post(std::string pattern, Auth auth, Handler handler) {
-    Route r;
-    r.method = Method::Post;
-    r.pattern = std::move(pattern);
-    r.auth = auth;
-    r.body = Body::Json;
-    r.handler = std::move(handler);
-    return r;
+    return route(Method::Post, std::move(pattern), auth, Body::Json, std::move(handler));
 }
 
 awaitable<Response> signup(Accounts& acc, Request& req) {
@@ -414,7 +408,7 @@ std::vector<Route> auth_routes(std::shared_ptr<Accounts> accounts) {
     return {
         post("/v1/auth/signup", Auth::None, bind(signup)), post("/v1/auth/login", Auth::None, bind(login)),
         post("/v1/auth/refresh", Auth::None, bind(refresh)), post("/v1/auth/logout", Auth::None, bind(logout)),
-        post("/v1/auth/verify", Auth::Required, bind(verify)), post("/v1/auth/resend", Auth::Required, bind(resend)),
+        post("/v1/auth/verify", Auth::Required, bind(verify)), route(Method::Post, "/v1/auth/resend", Auth::Required, Body::None, bind(resend)),
         post("/v1/auth/forgot", Auth::None, bind(forgot)), post("/v1/auth/reset", Auth::None, bind(reset)),
     };
 }

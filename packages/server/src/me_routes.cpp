@@ -15,16 +15,6 @@ namespace {
 
 using boost::asio::awaitable;
 
-Route route(Method method, std::string pattern, Body body, Handler handler) {
-    Route r;
-    r.method = method;
-    r.pattern = std::move(pattern);
-    r.auth = Auth::Required;
-    r.body = body;
-    r.handler = std::move(handler);
-    return r;
-}
-
 // The user behind a valid token can be gone (the account was deleted meanwhile): that is a signed-out caller.
 Response user_or_signed_out(const std::optional<UserRecord>& user) {
     if (!user) {
@@ -162,21 +152,19 @@ std::vector<Route> me_routes(std::shared_ptr<Accounts> accounts) {
         return [accounts, fn](Request& req) { return fn(*accounts, req); };
     };
     std::vector<Route> routes = {
-        route(Method::Get, "/v1/me", Body::None, bind(get_me)),
-        route(Method::Patch, "/v1/me", Body::Json, bind(patch_me)),
-        route(Method::Put, "/v1/me/avatar", Body::Binary, bind(put_avatar)),
-        route(Method::Delete, "/v1/me/avatar", Body::None, bind(delete_avatar)),
-        route(Method::Get, "/v1/me/settings", Body::None, bind(get_settings)),
-        route(Method::Put, "/v1/me/settings", Body::Json, bind(put_settings)),
-        route(Method::Get, "/v1/me/calendar", Body::None, bind(get_calendar)),
-        route(Method::Post, "/v1/me/calendar", Body::None, bind(reset_calendar)),
-        route(Method::Delete, "/v1/me/calendar", Body::None, bind(disable_calendar)),
+        route(Method::Get, "/v1/me", Auth::Required, Body::None, bind(get_me)),
+        route(Method::Patch, "/v1/me", Auth::Required, Body::Json, bind(patch_me)),
+        route(Method::Put, "/v1/me/avatar", Auth::Required, Body::Binary, bind(put_avatar)),
+        route(Method::Delete, "/v1/me/avatar", Auth::Required, Body::None, bind(delete_avatar)),
+        route(Method::Get, "/v1/me/settings", Auth::Required, Body::None, bind(get_settings)),
+        route(Method::Put, "/v1/me/settings", Auth::Required, Body::Json, bind(put_settings)),
+        route(Method::Get, "/v1/me/calendar", Auth::Required, Body::None, bind(get_calendar)),
+        route(Method::Post, "/v1/me/calendar", Auth::Required, Body::None, bind(reset_calendar)),
+        route(Method::Delete, "/v1/me/calendar", Auth::Required, Body::None, bind(disable_calendar)),
     };
     // Pictures are shown by address (an <img>, a Markdown picture), which sends no Authorization header;
     // the random id is what keeps them private.
-    Route image = route(Method::Get, "/v1/images/{id}", Body::None, bind(get_image));
-    image.auth = Auth::None;
-    routes.push_back(std::move(image));
+    routes.push_back(route(Method::Get, "/v1/images/{id}", Auth::None, Body::None, bind(get_image)));
     return routes;
 }
 
