@@ -52,9 +52,9 @@ std::optional<std::string> email_problem(std::string_view email) {
     // One @, something before it, a dotted domain after it, no blanks or control characters: enough to
     // catch a typo; whether the address exists is what the e-mailed code proves.
     const auto at = email.find('@');
-    const bool shaped = at != std::string_view::npos && at > 0 && email.find('@', at + 1) == std::string_view::npos &&
-                        email.size() <= kEmailMaxBytes && !has_control_character(email) &&
-                        email.find(' ') == std::string_view::npos;
+    const bool shaped = at != std::string_view::npos && at > 0 &&
+                        email.find('@', at + 1) == std::string_view::npos && email.size() <= kEmailMaxBytes &&
+                        !has_control_character(email) && email.find(' ') == std::string_view::npos;
     if (!shaped) {
         return "Enter a valid email address.";
     }

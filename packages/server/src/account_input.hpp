@@ -12,9 +12,9 @@
 
 namespace vantle::server {
 
-inline constexpr std::size_t kPasswordMinLength = 8;   // characters
+inline constexpr std::size_t kPasswordMinLength = 8;    // characters
 inline constexpr std::size_t kPasswordMaxLength = 1024; // characters; bounds the hashing work of one request
-inline constexpr std::size_t kNameMaxLength = 100;     // characters
+inline constexpr std::size_t kNameMaxLength = 100;      // characters
 inline constexpr std::size_t kEmailMaxBytes = 254;
 
 // Trimmed, with ASCII letters lower-cased: one address, one account, however it is typed.

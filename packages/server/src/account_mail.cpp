@@ -10,11 +10,12 @@ MailMessage verification_mail(const std::string& to, const std::string& name, co
 }
 
 MailMessage reset_mail(const std::string& to, const std::string& code) {
-    return {to, "Your Vantle code: " + code,
-            "Hi,\n\nYour code to set a new Vantle password is:\n\n    " + code +
-                "\n\nEnter it in Vantle. It expires in 10 minutes. Setting a new password signs you out on your "
-                "other devices.\n\nIf you didn't ask for a new password, you can ignore this email: your "
-                "password stays as it is.\n"};
+    return {
+        to, "Your Vantle code: " + code,
+        "Hi,\n\nYour code to set a new Vantle password is:\n\n    " + code +
+            "\n\nEnter it in Vantle. It expires in 10 minutes. Setting a new password signs you out on your "
+            "other devices.\n\nIf you didn't ask for a new password, you can ignore this email: your "
+            "password stays as it is.\n"};
 }
 
 std::string mail_sender(const std::string& public_url) {
@@ -28,9 +29,10 @@ std::string mail_sender(const std::string& public_url) {
         }
     }
     // A bare IP address or an empty host makes no mail domain.
-    const bool named = !host.empty() && host.find_first_not_of("0123456789.[]") != std::string::npos &&
-                       host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") ==
-                           std::string::npos;
+    const bool named =
+        !host.empty() && host.find_first_not_of("0123456789.[]") != std::string::npos &&
+        host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") ==
+            std::string::npos;
     return "Vantle <no-reply@" + (named ? host : std::string("localhost")) + ">";
 }
 

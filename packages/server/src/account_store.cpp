@@ -14,7 +14,9 @@ UserRecord read_user(const Row& row) {
     return {row.text(0), row.text(1), row.text(2), row.text(3), row.int64(4) != 0, row.opt_text(5)};
 }
 
-std::string purpose_name(CodePurpose purpose) { return purpose == CodePurpose::Verify ? "verify" : "reset"; }
+std::string purpose_name(CodePurpose purpose) {
+    return purpose == CodePurpose::Verify ? "verify" : "reset";
+}
 
 } // namespace
 
@@ -27,17 +29,20 @@ nlohmann::json user_json(const UserRecord& user) {
     return out;
 }
 
-std::string image_path(const std::string& image_id) { return "/v1/images/" + image_id; }
+std::string image_path(const std::string& image_id) {
+    return "/v1/images/" + image_id;
+}
 
 std::optional<UserRecord> find_user(Connection& c, const std::string& id) {
-    const auto row = c.query_one("SELECT id, email, name, password_hash, email_verified, avatar_id FROM users WHERE id = $1",
-                                 {id});
+    const auto row = c.query_one(
+        "SELECT id, email, name, password_hash, email_verified, avatar_id FROM users WHERE id = $1", {id});
     return row ? std::optional(read_user(*row)) : std::nullopt;
 }
 
 std::optional<UserRecord> find_user_by_email(Connection& c, const std::string& email) {
     const auto row = c.query_one(
-        "SELECT id, email, name, password_hash, email_verified, avatar_id FROM users WHERE email = $1", {email});
+        "SELECT id, email, name, password_hash, email_verified, avatar_id FROM users WHERE email = $1",
+        {email});
     return row ? std::optional(read_user(*row)) : std::nullopt;
 }
 
@@ -66,7 +71,8 @@ void set_user_name(Connection& c, const std::string& user_id, const std::string&
 
 void store_code(Connection& c, const std::string& user_id, CodePurpose purpose, const std::string& hash,
                 std::int64_t expires_at) {
-    c.exec("INSERT INTO email_codes (user_id, purpose, code_hash, expires_at, attempts) VALUES ($1, $2, $3, $4, 0) "
+    c.exec("INSERT INTO email_codes (user_id, purpose, code_hash, expires_at, attempts) VALUES ($1, $2, $3, "
+           "$4, 0) "
            "ON CONFLICT (user_id, purpose) DO UPDATE SET code_hash = excluded.code_hash, "
            "expires_at = excluded.expires_at, attempts = 0",
            {user_id, purpose_name(purpose), hash, expires_at});
@@ -100,10 +106,12 @@ nlohmann::json load_settings(Connection& c, const std::string& user_id) {
     return settings.is_object() ? settings : nlohmann::json::object();
 }
 
-void save_settings(Connection& c, const std::string& user_id, const nlohmann::json& settings, std::int64_t now) {
-    c.exec("INSERT INTO user_settings (user_id, settings, updated_at) VALUES ($1, $2, $3) "
-           "ON CONFLICT (user_id) DO UPDATE SET settings = excluded.settings, updated_at = excluded.updated_at",
-           {user_id, settings.dump(), now});
+void save_settings(Connection& c, const std::string& user_id, const nlohmann::json& settings,
+                   std::int64_t now) {
+    c.exec(
+        "INSERT INTO user_settings (user_id, settings, updated_at) VALUES ($1, $2, $3) "
+        "ON CONFLICT (user_id) DO UPDATE SET settings = excluded.settings, updated_at = excluded.updated_at",
+        {user_id, settings.dump(), now});
 }
 
 std::optional<std::string> calendar_token(Connection& c, const std::string& user_id) {
@@ -111,7 +119,8 @@ std::optional<std::string> calendar_token(Connection& c, const std::string& user
     return row ? std::optional(row->text(0)) : std::nullopt;
 }
 
-void set_calendar_token(Connection& c, const std::string& user_id, const std::string& token, std::int64_t now) {
+void set_calendar_token(Connection& c, const std::string& user_id, const std::string& token,
+                        std::int64_t now) {
     c.exec("INSERT INTO calendar_feeds (user_id, token, created_at) VALUES ($1, $2, $3) "
            "ON CONFLICT (user_id) DO UPDATE SET token = excluded.token, created_at = excluded.created_at",
            {user_id, token, now});
@@ -121,8 +130,8 @@ void drop_calendar_token(Connection& c, const std::string& user_id) {
     c.exec("DELETE FROM calendar_feeds WHERE user_id = $1", {user_id});
 }
 
-std::string store_image(Connection& c, const std::string& owner_id, const std::string& content_type, Blob bytes,
-                        std::int64_t now) {
+std::string store_image(Connection& c, const std::string& owner_id, const std::string& content_type,
+                        Blob bytes, std::int64_t now) {
     std::string id = new_uuid();
     c.exec("INSERT INTO images (id, owner_id, content_type, bytes, created_at) VALUES ($1, $2, $3, $4, $5)",
            {id, owner_id, content_type, std::move(bytes), now});

@@ -49,10 +49,12 @@ void drop_code(Connection& c, const std::string& user_id, CodePurpose purpose);
 
 // The settings object as stored (an empty object when none was saved).
 nlohmann::json load_settings(Connection& c, const std::string& user_id);
-void save_settings(Connection& c, const std::string& user_id, const nlohmann::json& settings, std::int64_t now);
+void save_settings(Connection& c, const std::string& user_id, const nlohmann::json& settings,
+                   std::int64_t now);
 
 std::optional<std::string> calendar_token(Connection& c, const std::string& user_id);
-void set_calendar_token(Connection& c, const std::string& user_id, const std::string& token, std::int64_t now);
+void set_calendar_token(Connection& c, const std::string& user_id, const std::string& token,
+                        std::int64_t now);
 void drop_calendar_token(Connection& c, const std::string& user_id);
 
 struct StoredImage {
@@ -61,8 +63,8 @@ struct StoredImage {
 };
 
 // Stores a picture under a new id and answers the id.
-std::string store_image(Connection& c, const std::string& owner_id, const std::string& content_type, Blob bytes,
-                        std::int64_t now);
+std::string store_image(Connection& c, const std::string& owner_id, const std::string& content_type,
+                        Blob bytes, std::int64_t now);
 std::optional<StoredImage> load_image(Connection& c, const std::string& image_id);
 
 // Points the user's photo at `image_id` (or at none) and deletes the picture it replaces.

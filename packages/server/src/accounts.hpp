@@ -37,16 +37,20 @@ public:
     std::int64_t now() const;
     const std::string& decoy_hash() const { return m_decoy_hash; }
 
-    // Runs f() on the hashing pool and resumes the caller on its own executor with the result.
-    template <typename F> auto off_thread(F f) -> boost::asio::awaitable<std::invoke_result_t<F&>> {
-        co_return co_await boost::asio::co_spawn(
-            m_hashing.get_executor(), [f = std::move(f)]() mutable -> boost::asio::awaitable<std::invoke_result_t<F&>> {
-                co_return f();
-            },
-            boost::asio::use_awaitable);
+    // Runs f() on the hashing pool and resumes the caller on its own executor with the result. f travels as a
+    // coroutine parameter (kept in the frame), never as a lambda capture, which would not outlive the call.
+    // (GCC 12 destroys a temporary lambda inside a co_await twice: pass a named one.)
+    template <typename F>
+    auto off_thread(const F& f) -> boost::asio::awaitable<std::invoke_result_t<const F&>> {
+        co_return co_await boost::asio::co_spawn(m_hashing.get_executor(), call<F>(f),
+                                                 boost::asio::use_awaitable);
     }
 
 private:
+    template <typename F> static boost::asio::awaitable<std::invoke_result_t<const F&>> call(F f) {
+        co_return f();
+    }
+
     const Config& m_config;
     Database& m_db;
     Mailer m_mailer;

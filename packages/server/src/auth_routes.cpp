@@ -59,7 +59,9 @@ void record(Throttle& throttle, std::vector<Limit> limits) {
     }
 }
 
-Response refuse(ApiError error) { return to_response(error); }
+Response refuse(ApiError error) {
+    return to_response(error);
+}
 
 Response too_many(std::chrono::seconds wait) {
     return to_response(api_error::too_many_requests(static_cast<int>(wait.count())));
@@ -91,9 +93,10 @@ Response session_ended() {
 
 // The mail limits of one address: the gap between two codes, the hourly cap, and the cap per network
 // address. Keyed by the e-mail address whether or not it has an account, so the answer is the same.
-std::vector<Limit> code_mail_limits(const std::string& email, const std::string& address) {
-    return {{"mail-gap:" + email, kCodeMailGap},
-            {"mail:" + email, kCodeMailsPerAccount},
+std::vector<Limit> code_mail_limits(const char* purpose, const std::string& email,
+                                    const std::string& address) {
+    return {{std::string("mail-gap:") + purpose + ":" + email, kCodeMailGap},
+            {std::string("mail:") + purpose + ":" + email, kCodeMailsPerAccount},
             {"mail@" + address, kCodeMailsPerAddress}};
 }
 
@@ -118,7 +121,8 @@ awaitable<Response> signup(Accounts& acc, Request& req) {
     if (!fields.empty()) {
         co_return refuse(api_error::validation(kCheckFields, fields));
     }
-    const auto hash = co_await acc.off_thread([password] { return hash_password(password); });
+    const auto hashing = [password] { return hash_password(password); };
+    const auto hash = co_await acc.off_thread(hashing);
     if (!hash) {
         co_return refuse(api_error::internal());
     }
@@ -138,8 +142,9 @@ awaitable<Response> signup(Accounts& acc, Request& req) {
                     return out;
                 }
                 out.user = create_user(tx, email, name, *hash, now);
-                store_code(tx, out.user->id, CodePurpose::Verify, code_hash(out.user->id, CodePurpose::Verify, code),
-                           now + std::chrono::duration_cast<std::chrono::milliseconds>(kCodeLifetime).count());
+                store_code(
+                    tx, out.user->id, CodePurpose::Verify, code_hash(out.user->id, CodePurpose::Verify, code),
+                    now + std::chrono::duration_cast<std::chrono::milliseconds>(kCodeLifetime).count());
                 out.tokens = start_sign_in(tx, out.user->id, now, life);
                 return out;
             });
@@ -154,7 +159,7 @@ awaitable<Response> signup(Accounts& acc, Request& req) {
         const char* taken = "An account with this email already exists. Sign in instead.";
         co_return refuse({409, "email_taken", taken, {{"email", taken}}, 0});
     }
-    record(acc.throttle(), code_mail_limits(email, req.remote_address));
+    record(acc.throttle(), code_mail_limits("verify", email, req.remote_address));
     acc.mailer().send(verification_mail(email, name, code));
     co_return Response::json(session_json(created->tokens, *created->user));
 }
@@ -173,13 +178,14 @@ awaitable<Response> login(Accounts& acc, Request& req) {
         co_return refuse(api_error::validation(kCheckFields, fields));
     }
     const std::vector<Limit> limits = {{"sign-in:" + email, kSignInFailuresPerAccount},
-                                                 {"sign-in@" + req.remote_address, kSignInFailuresPerAddress}};
+                                       {"sign-in@" + req.remote_address, kSignInFailuresPerAddress}};
     if (auto wait = blocked(acc.throttle(), limits)) {
         co_return too_many(*wait);
     }
     auto user = co_await acc.db().run([&](Connection& c) { return find_user_by_email(c, email); });
     const std::string stored = user ? user->password_hash : acc.decoy_hash();
-    const auto check = co_await acc.off_thread([stored, password] { return verify_password(stored, password); });
+    const auto checking = [stored, password] { return verify_password(stored, password); };
+    const auto check = co_await acc.off_thread(checking);
     if (!user || check == PasswordCheck::Wrong) {
         record(acc.throttle(), limits);
         co_return refuse({401, "invalid_credentials", "Wrong email or password.", {}, 0});
@@ -188,13 +194,15 @@ awaitable<Response> login(Accounts& acc, Request& req) {
     const std::int64_t now = acc.now();
     if (check == PasswordCheck::RightButWeak) {
         // The password is in hand only now: the stored hash is brought up to today's cost.
-        if (const auto stronger = co_await acc.off_thread([password] { return hash_password(password); })) {
+        const auto rehash = [password] { return hash_password(password); };
+        if (const auto stronger = co_await acc.off_thread(rehash)) {
             co_await acc.db().run([&](Connection& c) { set_password_hash(c, user->id, *stronger, now); });
         }
     }
     const auto life = acc.lifetimes();
-    const auto tokens = co_await acc.db().run(
-        [&](Connection& c) { return c.with_transaction([&](Connection& tx) { return start_sign_in(tx, user->id, now, life); }); });
+    const auto tokens = co_await acc.db().run([&](Connection& c) {
+        return c.with_transaction([&](Connection& tx) { return start_sign_in(tx, user->id, now, life); });
+    });
     co_return Response::json(session_json(tokens, *user));
 }
 
@@ -238,7 +246,7 @@ awaitable<Response> verify(Accounts& acc, Request& req) {
     }
     const std::string user_id = req.user_id.value_or("");
     const std::vector<Limit> limits = {{"code:" + user_id, kCodeFailuresPerAccount},
-                                                 {"code@" + req.remote_address, kCodeFailuresPerAddress}};
+                                       {"code@" + req.remote_address, kCodeFailuresPerAddress}};
     if (auto wait = blocked(acc.throttle(), limits)) {
         co_return too_many(*wait);
     }
@@ -286,13 +294,14 @@ awaitable<Response> resend(Accounts& acc, Request& req) {
     if (user->email_verified) {
         co_return Response::json(nlohmann::json::object()); // nothing left to confirm
     }
-    const auto limits = code_mail_limits(user->email, req.remote_address);
+    const auto limits = code_mail_limits("verify", user->email, req.remote_address);
     if (auto wait = blocked(acc.throttle(), limits)) {
         co_return too_many(*wait);
     }
     record(acc.throttle(), limits);
     const std::string code = new_code();
-    const std::int64_t expires = acc.now() + std::chrono::duration_cast<std::chrono::milliseconds>(kCodeLifetime).count();
+    const std::int64_t expires =
+        acc.now() + std::chrono::duration_cast<std::chrono::milliseconds>(kCodeLifetime).count();
     co_await acc.db().run([&](Connection& c) {
         store_code(c, user_id, CodePurpose::Verify, code_hash(user_id, CodePurpose::Verify, code), expires);
     });
@@ -307,17 +316,19 @@ awaitable<Response> forgot(Accounts& acc, Request& req) {
     }
     // Everything below answers alike for an address with and without an account: the same limits, the
     // same body. Only the mail differs, and it goes to the address's owner.
-    const auto limits = code_mail_limits(email, req.remote_address);
+    const auto limits = code_mail_limits("reset", email, req.remote_address);
     if (auto wait = blocked(acc.throttle(), limits)) {
         co_return too_many(*wait);
     }
     record(acc.throttle(), limits);
     const std::string code = new_code();
-    const std::int64_t expires = acc.now() + std::chrono::duration_cast<std::chrono::milliseconds>(kCodeLifetime).count();
+    const std::int64_t expires =
+        acc.now() + std::chrono::duration_cast<std::chrono::milliseconds>(kCodeLifetime).count();
     const bool known = co_await acc.db().run([&](Connection& c) {
         const auto user = find_user_by_email(c, email);
         if (user) {
-            store_code(c, user->id, CodePurpose::Reset, code_hash(user->id, CodePurpose::Reset, code), expires);
+            store_code(c, user->id, CodePurpose::Reset, code_hash(user->id, CodePurpose::Reset, code),
+                       expires);
         }
         return user.has_value();
     });
@@ -345,7 +356,7 @@ awaitable<Response> reset(Accounts& acc, Request& req) {
         co_return refuse(api_error::validation(kCheckFields, fields));
     }
     const std::vector<Limit> limits = {{"code:" + email, kCodeFailuresPerAccount},
-                                                 {"code@" + req.remote_address, kCodeFailuresPerAddress}};
+                                       {"code@" + req.remote_address, kCodeFailuresPerAddress}};
     if (auto wait = blocked(acc.throttle(), limits)) {
         co_return too_many(*wait);
     }
@@ -378,7 +389,8 @@ awaitable<Response> reset(Accounts& acc, Request& req) {
         record(acc.throttle(), limits);
         co_return refuse(code_error(judged.check));
     }
-    const auto hash = co_await acc.off_thread([password] { return hash_password(password); });
+    const auto hashing = [password] { return hash_password(password); };
+    const auto hash = co_await acc.off_thread(hashing);
     if (!hash) {
         co_return refuse(api_error::internal());
     }
@@ -406,10 +418,14 @@ std::vector<Route> auth_routes(std::shared_ptr<Accounts> accounts) {
         return [accounts, fn](Request& req) { return fn(*accounts, req); };
     };
     return {
-        post("/v1/auth/signup", Auth::None, bind(signup)), post("/v1/auth/login", Auth::None, bind(login)),
-        post("/v1/auth/refresh", Auth::None, bind(refresh)), post("/v1/auth/logout", Auth::None, bind(logout)),
-        post("/v1/auth/verify", Auth::Required, bind(verify)), route(Method::Post, "/v1/auth/resend", Auth::Required, Body::None, bind(resend)),
-        post("/v1/auth/forgot", Auth::None, bind(forgot)), post("/v1/auth/reset", Auth::None, bind(reset)),
+        post("/v1/auth/signup", Auth::None, bind(signup)),
+        post("/v1/auth/login", Auth::None, bind(login)),
+        post("/v1/auth/refresh", Auth::None, bind(refresh)),
+        post("/v1/auth/logout", Auth::None, bind(logout)),
+        post("/v1/auth/verify", Auth::Required, bind(verify)),
+        route(Method::Post, "/v1/auth/resend", Auth::Required, Body::None, bind(resend)),
+        post("/v1/auth/forgot", Auth::None, bind(forgot)),
+        post("/v1/auth/reset", Auth::None, bind(reset)),
     };
 }
 

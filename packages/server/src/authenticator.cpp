@@ -47,7 +47,8 @@ Authenticator account_authenticator(std::shared_ptr<Accounts> accounts) {
             co_return to_response(api_error::unauthorized());
         }
         const std::int64_t now = accounts->now();
-        auto user = co_await accounts->db().run([&](Connection& c) { return user_of_access_token(c, token, now); });
+        auto user =
+            co_await accounts->db().run([&](Connection& c) { return user_of_access_token(c, token, now); });
         if (!user) {
             co_return to_response(api_error::unauthorized());
         }

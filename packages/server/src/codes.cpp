@@ -60,7 +60,8 @@ CodeCheck check_code(const StoredCode& stored, std::string_view user_id, CodePur
     if (!is_code_text(answer)) {
         return CodeCheck::Wrong;
     }
-    return same_digest(code_hash(user_id, purpose, answer), stored.hash) ? CodeCheck::Right : CodeCheck::Wrong;
+    return same_digest(code_hash(user_id, purpose, answer), stored.hash) ? CodeCheck::Right
+                                                                         : CodeCheck::Wrong;
 }
 
 } // namespace vantle::server

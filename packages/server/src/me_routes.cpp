@@ -128,7 +128,8 @@ awaitable<Response> put_settings(Accounts& acc, Request& req) {
 awaitable<Response> get_calendar(Accounts& acc, Request& req) {
     const std::string user_id = req.user_id.value_or("");
     const auto token = co_await acc.db().run([&](Connection& c) { return calendar_token(c, user_id); });
-    co_return Response::json({{"url", token ? nlohmann::json(feed_url(acc, *token)) : nlohmann::json(nullptr)}});
+    co_return Response::json(
+        {{"url", token ? nlohmann::json(feed_url(acc, *token)) : nlohmann::json(nullptr)}});
 }
 
 awaitable<Response> reset_calendar(Accounts& acc, Request& req) {

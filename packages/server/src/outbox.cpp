@@ -2,9 +2,9 @@
 
 #include "tokens.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
-#include <array>
 #include <fstream>
 #include <system_error>
 

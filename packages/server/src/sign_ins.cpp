@@ -31,7 +31,8 @@ void revoke(Connection& c, const std::string& sign_in_id, std::int64_t now) {
 
 } // namespace
 
-IssuedTokens start_sign_in(Connection& c, const std::string& user_id, std::int64_t now, SessionLifetimes life) {
+IssuedTokens start_sign_in(Connection& c, const std::string& user_id, std::int64_t now,
+                           SessionLifetimes life) {
     const std::string sign_in_id = new_uuid();
     c.exec("INSERT INTO sign_ins (id, user_id, created_at) VALUES ($1, $2, $3)", {sign_in_id, user_id, now});
     return issue_tokens(c, sign_in_id, user_id, now, life);
@@ -41,10 +42,11 @@ Rotation rotate_refresh_token(Connection& c, std::string_view refresh_token, std
                               SessionLifetimes life) {
     const std::string hash = token_hash(refresh_token);
     return c.with_transaction([&](Connection& tx) {
-        const auto row = tx.query_one("SELECT r.token_hash, r.sign_in_id, r.user_id, r.expires_at, r.used_at, "
-                                      "s.revoked_at FROM refresh_tokens r JOIN sign_ins s ON s.id = r.sign_in_id "
-                                      "WHERE r.token_hash = $1",
-                                      {hash});
+        const auto row =
+            tx.query_one("SELECT r.token_hash, r.sign_in_id, r.user_id, r.expires_at, r.used_at, "
+                         "s.revoked_at FROM refresh_tokens r JOIN sign_ins s ON s.id = r.sign_in_id "
+                         "WHERE r.token_hash = $1",
+                         {hash});
         Rotation result;
         if (!row || !same_digest(row->text(0), hash)) {
             return result;
@@ -59,8 +61,9 @@ Rotation rotate_refresh_token(Connection& c, std::string_view refresh_token, std
         // one gets it and the other counts as a reuse.
         const bool unused = !row->opt_int64(4).has_value();
         const bool taken =
-            unused && tx.exec("UPDATE refresh_tokens SET used_at = $2 WHERE token_hash = $1 AND used_at IS NULL",
-                              {hash, now}) == 1;
+            unused &&
+            tx.exec("UPDATE refresh_tokens SET used_at = $2 WHERE token_hash = $1 AND used_at IS NULL",
+                    {hash, now}) == 1;
         if (!taken) {
             revoke(tx, sign_in_id, now);
             result.outcome = RefreshOutcome::Reused;
@@ -78,8 +81,8 @@ Rotation rotate_refresh_token(Connection& c, std::string_view refresh_token, std
 
 void end_sign_in(Connection& c, std::string_view refresh_token, std::int64_t now) {
     c.with_transaction([&](Connection& tx) {
-        const auto row =
-            tx.query_one("SELECT sign_in_id FROM refresh_tokens WHERE token_hash = $1", {token_hash(refresh_token)});
+        const auto row = tx.query_one("SELECT sign_in_id FROM refresh_tokens WHERE token_hash = $1",
+                                      {token_hash(refresh_token)});
         if (row) {
             revoke(tx, row->text(0), now);
         }
@@ -91,7 +94,8 @@ void end_all_sign_ins(Connection& c, const std::string& user_id, std::int64_t no
     c.exec("DELETE FROM access_tokens WHERE user_id = $1", {user_id});
 }
 
-std::optional<std::string> user_of_access_token(Connection& c, std::string_view access_token, std::int64_t now) {
+std::optional<std::string> user_of_access_token(Connection& c, std::string_view access_token,
+                                                std::int64_t now) {
     const std::string hash = token_hash(access_token);
     const auto row = c.query_one("SELECT a.token_hash, a.user_id, a.expires_at FROM access_tokens a "
                                  "JOIN sign_ins s ON s.id = a.sign_in_id "

@@ -28,7 +28,8 @@ struct IssuedTokens {
 };
 
 // A new sign-in for the user with its first pair of tokens.
-IssuedTokens start_sign_in(Connection& c, const std::string& user_id, std::int64_t now, SessionLifetimes life);
+IssuedTokens start_sign_in(Connection& c, const std::string& user_id, std::int64_t now,
+                           SessionLifetimes life);
 
 enum class RefreshOutcome { Rotated, Unknown, Expired, Revoked, Reused };
 
@@ -50,6 +51,7 @@ void end_sign_in(Connection& c, std::string_view refresh_token, std::int64_t now
 void end_all_sign_ins(Connection& c, const std::string& user_id, std::int64_t now);
 
 // The user an access token belongs to while it is unexpired and its sign-in stands.
-std::optional<std::string> user_of_access_token(Connection& c, std::string_view access_token, std::int64_t now);
+std::optional<std::string> user_of_access_token(Connection& c, std::string_view access_token,
+                                                std::int64_t now);
 
 } // namespace vantle::server

@@ -42,7 +42,8 @@ std::string bare_address(std::string_view from) {
 
 } // namespace
 
-SmtpTransport::SmtpTransport(std::string url, std::string from) : m_url(std::move(url)), m_from(std::move(from)) {
+SmtpTransport::SmtpTransport(std::string url, std::string from)
+    : m_url(std::move(url)), m_from(std::move(from)) {
     global_init_once();
 }
 

@@ -88,7 +88,8 @@ TEST_F(AuthPrimitives, CodesAreSixDigitsAndSpreadOverTheRange) {
 }
 
 TEST_F(AuthPrimitives, CodeTextMustBeExactlySixDigits) {
-    for (const std::string_view text : {"", "12345", "1234567", "12345a", " 12345", "123 45", "１２３４５６"}) {
+    for (const std::string_view text :
+         {"", "12345", "1234567", "12345a", " 12345", "123 45", "１２３４５６"}) {
         EXPECT_FALSE(is_code_text(text)) << text;
     }
     EXPECT_TRUE(is_code_text("000000"));
@@ -106,7 +107,8 @@ TEST_F(AuthPrimitives, CodeCheckJudgesRightWrongExpiredAndExhausted) {
     EXPECT_EQ(check_code(stored, "user-1", CodePurpose::Reset, "042917", now), CodeCheck::Wrong);
     EXPECT_EQ(check_code(stored, "user-1", CodePurpose::Verify, "042917", now + kCodeLifetime - 1ms),
               CodeCheck::Right);
-    EXPECT_EQ(check_code(stored, "user-1", CodePurpose::Verify, "042917", now + kCodeLifetime), CodeCheck::Expired);
+    EXPECT_EQ(check_code(stored, "user-1", CodePurpose::Verify, "042917", now + kCodeLifetime),
+              CodeCheck::Expired);
     stored.attempts = kCodeAttempts - 1;
     EXPECT_EQ(check_code(stored, "user-1", CodePurpose::Verify, "042917", now), CodeCheck::Right);
     stored.attempts = kCodeAttempts;

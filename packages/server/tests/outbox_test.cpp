@@ -58,12 +58,13 @@ TEST_F(Outbox, EachMessageIsOneCompleteRfc5322FileWithAUniqueName) {
     const auto split = text.find("\r\n\r\n");
     ASSERT_NE(split, std::string::npos);
     const auto headers = text.substr(0, split + 2);
-    for (const std::string_view line :
-         {"From: Vantle <no-reply@vantle.test>\r\n", "To: ann@example.com\r\n", "Subject: Your Vantle code\r\n",
-          "MIME-Version: 1.0\r\n", "Content-Type: text/plain; charset=utf-8\r\n"}) {
+    for (const std::string_view line : {"From: Vantle <no-reply@vantle.test>\r\n", "To: ann@example.com\r\n",
+                                        "Subject: Your Vantle code\r\n", "MIME-Version: 1.0\r\n",
+                                        "Content-Type: text/plain; charset=utf-8\r\n"}) {
         EXPECT_NE(headers.find(line), std::string::npos) << line;
     }
-    EXPECT_TRUE(headers.find("Date: ") != std::string::npos && headers.find(" +0000\r\n") != std::string::npos);
+    EXPECT_TRUE(headers.find("Date: ") != std::string::npos &&
+                headers.find(" +0000\r\n") != std::string::npos);
     EXPECT_NE(headers.find("Message-ID: <"), std::string::npos);
     EXPECT_NE(headers.find("@vantle.test>\r\n"), std::string::npos);
     // Every line ends in CRLF, the body's bare line feeds included.
@@ -78,7 +79,8 @@ TEST_F(Outbox, DateAndEncodedSubjectFollowTheMailFormat) {
     const auto date = std::chrono::sys_days{std::chrono::year{2026} / 12 / 15} + std::chrono::hours{15} +
                       std::chrono::minutes{19} + std::chrono::seconds{48};
     EXPECT_EQ(mail_date(date), "Tue, 15 Dec 2026 15:19:48 +0000");
-    const auto text = format_message({"ann@example.com", "Code für Jürgen", "x"}, "a@b.test", date, "<id@b.test>");
+    const auto text =
+        format_message({"ann@example.com", "Code für Jürgen", "x"}, "a@b.test", date, "<id@b.test>");
     ASSERT_TRUE(text.has_value());
     // "Code für Jürgen" in UTF-8, base64.
     EXPECT_NE(text->find("Subject: =?UTF-8?B?Q29kZSBmw7xyIErDvHJnZW4=?=\r\n"), std::string::npos) << *text;

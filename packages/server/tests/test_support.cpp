@@ -205,10 +205,11 @@ ServerProcess::ServerProcess(Backend backend, std::vector<std::string> extra_arg
                                      (m_dir.path() / "outbox").string()};
     if (backend == Backend::Postgres) {
         m_pg.emplace();
-        args.insert(args.end(), {"--db", m_pg->url()});
+        m_database_url = m_pg->url();
     } else {
-        args.insert(args.end(), {"--db", "sqlite:" + (m_dir.path() / "data" / "server.db").string()});
+        m_database_url = "sqlite:" + (m_dir.path() / "data" / "server.db").string();
     }
+    args.insert(args.end(), {"--db", m_database_url});
     args.insert(args.end(), extra_args.begin(), extra_args.end());
 
     int out[2];

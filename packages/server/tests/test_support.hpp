@@ -106,10 +106,15 @@ public:
     bool running();
     std::string log() const; // everything the server wrote on stderr
     const std::filesystem::path& data_dir() const { return m_dir.path(); }
+    // The --db value the server was started with, for tests that look at or age its rows.
+    const std::string& database_url() const { return m_database_url; }
+    // Where --mail-outbox points.
+    std::filesystem::path outbox_dir() const { return m_dir.path() / "outbox"; }
 
 private:
     TempDir m_dir;
     std::optional<FreshPostgres> m_pg;
+    std::string m_database_url;
     pid_t m_pid = -1;
     std::uint16_t m_port = 0;
 };
