@@ -54,7 +54,11 @@ TEST_F(Outbox, EachMessageIsOneCompleteRfc5322FileWithAUniqueName) {
         EXPECT_FALSE(path.filename().string().starts_with("."));
     }
 
-    const auto text = read(written[0]);
+    // Two messages in the same millisecond share the time stamp, so the names don't tell their order.
+    const bool ann_first = read(written[0]).find("To: ann@example.com\r\n") != std::string::npos;
+    const auto& ann = ann_first ? written[0] : written[1];
+    const auto& bob = ann_first ? written[1] : written[0];
+    const auto text = read(ann);
     const auto split = text.find("\r\n\r\n");
     ASSERT_NE(split, std::string::npos);
     const auto headers = text.substr(0, split + 2);
@@ -72,7 +76,7 @@ TEST_F(Outbox, EachMessageIsOneCompleteRfc5322FileWithAUniqueName) {
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
         ASSERT_EQ(text[at - 1], '\r') << "bare line feed at " << at;
     }
-    EXPECT_NE(read(written[1]).find("To: bob@example.com\r\n"), std::string::npos);
+    EXPECT_NE(read(bob).find("To: bob@example.com\r\n"), std::string::npos);
 }
 
 TEST_F(Outbox, DateAndEncodedSubjectFollowTheMailFormat) {
