@@ -68,13 +68,13 @@ std::unique_ptr<MailTransport> make_mail_transport(const Config& config);
 
 // The caller's user id from "Authorization: Bearer TOKEN", or for the event stream (which cannot carry
 // headers) from its `token` query value; 401 otherwise. Installed as the router's authenticator.
-Authenticator account_authenticator(std::shared_ptr<Accounts> accounts);
+Authenticator account_authenticator(const std::shared_ptr<Accounts>& accounts);
 
 // POST /v1/auth/signup, login, refresh, logout, verify, resend, forgot, reset.
-std::vector<Route> auth_routes(std::shared_ptr<Accounts> accounts);
+std::vector<Route> auth_routes(const std::shared_ptr<Accounts>& accounts);
 
 // GET/PATCH /v1/me, PUT/DELETE /v1/me/avatar, GET/PUT /v1/me/settings, GET/POST/DELETE /v1/me/calendar and
 // GET /v1/images/{id}.
-std::vector<Route> me_routes(std::shared_ptr<Accounts> accounts);
+std::vector<Route> me_routes(const std::shared_ptr<Accounts>& accounts);
 
 } // namespace vantle::server

@@ -43,7 +43,7 @@ struct Limit {
 };
 
 // The longest wait any of the limits asks for, or nothing when all allow one more.
-std::optional<std::chrono::seconds> blocked(Throttle& throttle, std::vector<Limit> limits) {
+std::optional<std::chrono::seconds> blocked(Throttle& throttle, const std::vector<Limit>& limits) {
     std::optional<std::chrono::seconds> wait;
     for (const auto& limit : limits) {
         if (auto w = throttle.blocked(limit.key, limit.rule); w && (!wait || *w > *wait)) {
@@ -53,13 +53,13 @@ std::optional<std::chrono::seconds> blocked(Throttle& throttle, std::vector<Limi
     return wait;
 }
 
-void record(Throttle& throttle, std::vector<Limit> limits) {
+void record(Throttle& throttle, const std::vector<Limit>& limits) {
     for (const auto& limit : limits) {
         throttle.record(limit.key, limit.rule);
     }
 }
 
-Response refuse(ApiError error) {
+Response refuse(const ApiError& error) {
     return to_response(error);
 }
 
@@ -413,7 +413,7 @@ awaitable<Response> reset(Accounts& acc, Request& req) {
 
 } // namespace
 
-std::vector<Route> auth_routes(std::shared_ptr<Accounts> accounts) {
+std::vector<Route> auth_routes(const std::shared_ptr<Accounts>& accounts) {
     const auto bind = [accounts](awaitable<Response> (*fn)(Accounts&, Request&)) -> Handler {
         return [accounts, fn](Request& req) { return fn(*accounts, req); };
     };

@@ -9,18 +9,18 @@ namespace {
 
 // The token of "Bearer TOKEN" (the scheme's case does not matter), or empty.
 std::string bearer_token(std::string_view header) {
-    constexpr std::string_view kScheme = "bearer ";
-    if (header.size() <= kScheme.size()) {
+    constexpr std::string_view scheme = "bearer ";
+    if (header.size() <= scheme.size()) {
         return {};
     }
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
         const char c = header[i];
         const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != kScheme[i]) {
+        if (lower != scheme[i]) {
             return {};
         }
     }
-    auto token = header.substr(kScheme.size());
+    auto token = header.substr(scheme.size());
     while (!token.empty() && token.front() == ' ') {
         token.remove_prefix(1);
     }
@@ -32,7 +32,7 @@ std::string bearer_token(std::string_view header) {
 
 } // namespace
 
-Authenticator account_authenticator(std::shared_ptr<Accounts> accounts) {
+Authenticator account_authenticator(const std::shared_ptr<Accounts>& accounts) {
     return [accounts](Request& req) -> boost::asio::awaitable<std::optional<Response>> {
         std::string token;
         if (const auto header = req.headers.get("Authorization")) {

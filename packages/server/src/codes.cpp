@@ -10,8 +10,8 @@
 namespace vantle::server {
 
 std::string new_code() {
-    constexpr std::uint32_t kCodes = 1'000'000;
-    const std::uint32_t value = randombytes_uniform(kCodes);
+    constexpr std::uint32_t code_count = 1'000'000;
+    const std::uint32_t value = randombytes_uniform(code_count);
     std::array<char, 8> text{};
     std::snprintf(text.data(), text.size(), "%06u", static_cast<unsigned>(value));
     return std::string(text.data(), 6);

@@ -196,6 +196,9 @@ public:
                     co_return std::optional<R>(f(*lease));
                 },
                 boost::asio::use_awaitable);
+            if (!result) {
+                throw std::logic_error("database work ended without a result");
+            }
             co_return std::move(*result);
         }
     }

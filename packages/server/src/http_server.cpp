@@ -148,7 +148,7 @@ struct ClientConnection {
 class SseStream final : public EventStream, public std::enable_shared_from_this<SseStream> {
 public:
     struct Shared {
-        explicit Shared(asio::any_io_executor ex) : timer(ex) {}
+        explicit Shared(const asio::any_io_executor& ex) : timer(ex) {}
         asio::steady_timer timer; // strand only
         std::atomic<bool> signalled = false;
         std::atomic<bool> closing = false;
@@ -448,7 +448,7 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<ClientConnection
         // The client may still be sending the refused body. Closing with its bytes unread would reset the
         // connection and could destroy the 413 before the client reads it, so read and drop for a moment.
         stream.expires_after(std::chrono::seconds(2));
-        std::array<char, 16 * 1024> scratch{};
+        std::array<char, std::size_t{16} * 1024> scratch{};
         std::size_t dropped = 0;
         while (!ignored && dropped < kFileBodyLimit) {
             dropped += co_await stream.async_read_some(asio::buffer(scratch),

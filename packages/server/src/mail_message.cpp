@@ -36,11 +36,11 @@ std::string encode_subject(std::string_view subject) {
     if (is_plain_ascii(subject)) {
         return std::string(subject);
     }
-    constexpr std::size_t kChunk = 39; // bytes per word: 52 base64 characters plus 12 of framing
+    constexpr std::size_t chunk = 39; // bytes per word: 52 base64 characters plus 12 of framing
     std::string out;
     std::size_t at = 0;
     while (at < subject.size()) {
-        std::size_t end = std::min(subject.size(), at + kChunk);
+        std::size_t end = std::min(subject.size(), at + chunk);
         while (end < subject.size() && (static_cast<unsigned char>(subject[end]) & 0xC0) == 0x80) {
             --end;
         }

@@ -148,7 +148,7 @@ awaitable<Response> disable_calendar(Accounts& acc, Request& req) {
 
 } // namespace
 
-std::vector<Route> me_routes(std::shared_ptr<Accounts> accounts) {
+std::vector<Route> me_routes(const std::shared_ptr<Accounts>& accounts) {
     const auto bind = [accounts](awaitable<Response> (*fn)(Accounts&, Request&)) -> Handler {
         return [accounts, fn](Request& req) { return fn(*accounts, req); };
     };

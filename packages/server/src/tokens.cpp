@@ -10,9 +10,9 @@ namespace vantle::server {
 std::string new_token(std::size_t bytes) {
     std::vector<unsigned char> raw(bytes);
     randombytes_buf(raw.data(), raw.size());
-    constexpr int kVariant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-    std::string out(sodium_base64_ENCODED_LEN(bytes, kVariant), '\0');
-    sodium_bin2base64(out.data(), out.size(), raw.data(), raw.size(), kVariant);
+    constexpr int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+    std::string out(sodium_base64_ENCODED_LEN(bytes, variant), '\0');
+    sodium_bin2base64(out.data(), out.size(), raw.data(), raw.size(), variant);
     out.resize(std::char_traits<char>::length(out.c_str()));
     sodium_memzero(raw.data(), raw.size());
     return out;
