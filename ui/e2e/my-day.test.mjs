@@ -195,7 +195,9 @@ describe('My day', () => {
     await page.keyboard.press('x');
     const toolbar = page.getByRole('toolbar', { name: 'Bulk actions' });
     await toolbar.waitFor();
-    await page.getByRole('button', { name: /^Add task/ }).click();
+    // The bulk toolbar floats over the list's foot, so reach "Add task" from the keyboard.
+    await page.getByRole('button', { name: /^Add task/ }).focus();
+    await page.keyboard.press('Enter');
     const name = page.getByRole('combobox', { name: 'Task name' });
     await name.waitFor();
     await name.press('Escape');
