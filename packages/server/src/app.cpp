@@ -63,7 +63,8 @@ int run_server(const Config& config) {
         std::filesystem::create_directories(*config.mail_outbox, ec);
     }
 
-    const ServerContext ctx{config, *db};
+    NoChangeEvents events;
+    const ServerContext ctx{config, *db, events};
     Router router;
     add_routes(router, ctx);
     const Cors cors(config.cors_origins);
