@@ -2,6 +2,7 @@
 
 #include "accounts.hpp"
 #include "cors.hpp"
+#include "data/data_routes.hpp"
 #include "http_server.hpp"
 #include "schema.hpp"
 #include "site_routes.hpp"
@@ -39,6 +40,7 @@ void add_routes(Router& router, const ServerContext& ctx) {
     router.set_authenticator(account_authenticator(accounts));
     router.add(auth_routes(accounts));
     router.add(me_routes(accounts));
+    router.add(data_routes(ctx));
 }
 
 int run_server(const Config& config) {
