@@ -56,7 +56,7 @@ protected:
 // The same tests over both databases.
 #define VANTLE_DATA_BACKENDS(Suite)                                                                          \
     INSTANTIATE_TEST_SUITE_P(Databases, Suite, ::testing::Values(Backend::Sqlite, Backend::Postgres),        \
-                             [](const auto& info) { return backend_name(info.param); })
+                             [](const auto& param_info) { return backend_name(param_info.param); })
 
 // The multipart form a browser sends for FormData with one file.
 std::string form_with_file(const std::string& boundary, const std::string& field,
