@@ -88,7 +88,7 @@ TEST_P(TasksApi, PatchChangesOnlyTheNamedFields) {
         {{{"dueDate", nullptr}}, "dueDate", nullptr},
         {{{"labels", Json::array()}}, "labels", Json::array()},
         {{{"sectionId", nullptr}}, "sectionId", nullptr},
-        {{{"recurrence", "biweekly"}}, "recurrence", "FREQ=WEEKLY;INTERVAL=2"},
+        {{{"recurrence", "FREQ=WEEKLY;INTERVAL=2"}}, "recurrence", "biweekly"},
         {{{"remindAt", "2030-02-01T09:30:00+01:00"}}, "remindAt", "2030-02-01T08:30:00.000Z"},
         {{{"position", 2048}}, "position", 2048.0},
     };
