@@ -123,6 +123,15 @@ if [ $quick -eq 0 ]; then
             record "benchmark smoke" 1 0 1
         fi
     fi
+
+    if [ -x build/packages/server/vantle-server ]; then
+        echo "== server benchmark smoke =="
+        if "$here/bench-server.sh" --smoke; then
+            record "server benchmark smoke" 0 1 0
+        else
+            record "server benchmark smoke" 1 0 1
+        fi
+    fi
 fi
 
 if [ -x "$here/test-ui.sh" ] && [ -f ui/package.json ]; then

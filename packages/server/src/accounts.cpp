@@ -42,7 +42,8 @@ std::unique_ptr<MailTransport> make_mail_transport(const Config& config) {
 }
 
 Accounts::Accounts(const ServerContext& ctx, std::unique_ptr<MailTransport> transport)
-    : m_config(ctx.config), m_db(ctx.db), m_mailer(std::move(transport)), m_decoy_hash(make_decoy_hash()) {}
+    : m_config(ctx.config), m_db(ctx.db), m_events(ctx.events), m_mailer(std::move(transport)),
+      m_decoy_hash(make_decoy_hash()) {}
 
 Accounts::~Accounts() {
     m_hashing.join();

@@ -31,6 +31,7 @@ public:
 
     const Config& config() const { return m_config; }
     Database& db() { return m_db; }
+    ChangeEvents& events() { return m_events; }
     Mailer& mailer() { return m_mailer; }
     Throttle& throttle() { return m_throttle; }
     SessionLifetimes lifetimes() const { return m_lifetimes; }
@@ -53,6 +54,7 @@ private:
 
     const Config& m_config;
     Database& m_db;
+    ChangeEvents& m_events;
     Mailer m_mailer;
     Throttle m_throttle;
     SessionLifetimes m_lifetimes;

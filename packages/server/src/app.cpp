@@ -3,6 +3,7 @@
 #include "accounts.hpp"
 #include "cors.hpp"
 #include "data/data_routes.hpp"
+#include "events/event_routes.hpp"
 #include "http_server.hpp"
 #include "schema.hpp"
 #include "site_routes.hpp"
@@ -65,10 +66,11 @@ int run_server(const Config& config) {
         std::filesystem::create_directories(*config.mail_outbox, ec);
     }
 
-    NoChangeEvents events;
-    const ServerContext ctx{config, *db, events};
+    events::LiveEvents live(*db, {.history = config.event_history, .heartbeat = config.event_heartbeat});
+    const ServerContext ctx{config, *db, live};
     Router router;
     add_routes(router, ctx);
+    router.add(events::event_routes(live));
     const Cors cors(config.cors_origins);
 
     HttpServer server({.host = config.listen_host, .port = config.listen_port, .threads = io_threads()},
@@ -87,6 +89,7 @@ int run_server(const Config& config) {
     std::fflush(stdout);
 
     const bool drained = server.run();
+    live.stop(); // its writer stores what is queued while the database is still open
     db->close();
     return drained ? 0 : 1;
 }

@@ -19,7 +19,10 @@ constexpr Option kSmtp{"--smtp", "VANTLE_SERVER_SMTP"};
 constexpr Option kTlsCert{"--tls-cert", "VANTLE_SERVER_TLS_CERT"};
 constexpr Option kTlsKey{"--tls-key", "VANTLE_SERVER_TLS_KEY"};
 constexpr Option kCorsOrigin{"--cors-origin", "VANTLE_SERVER_CORS_ORIGIN"};
-constexpr Option kOptions[] = {kListen, kDb, kPublicUrl, kMailOutbox, kSmtp, kTlsCert, kTlsKey, kCorsOrigin};
+constexpr Option kEventHeartbeat{"--event-heartbeat-ms", "VANTLE_SERVER_EVENT_HEARTBEAT_MS"};
+constexpr Option kEventHistory{"--event-history", "VANTLE_SERVER_EVENT_HISTORY"};
+constexpr Option kOptions[] = {kListen,  kDb,     kPublicUrl,  kMailOutbox,     kSmtp,
+                               kTlsCert, kTlsKey, kCorsOrigin, kEventHeartbeat, kEventHistory};
 
 std::expected<void, std::string> set_listen(Config& c, std::string_view value) {
     const auto colon = value.rfind(':');
@@ -68,6 +71,18 @@ std::expected<void, std::string> set_url(std::string& out, std::string_view flag
     return {};
 }
 
+// A whole number from 1 to `most`.
+std::expected<std::int64_t, std::string> positive(std::string_view flag, std::string_view value,
+                                                  std::int64_t most) {
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc{} || end != value.data() + value.size() || n < 1 || n > most) {
+        return std::unexpected(std::string(flag) + " wants a whole number from 1 to " + std::to_string(most) +
+                               " (got \"" + std::string(value) + "\")");
+    }
+    return n;
+}
+
 std::expected<void, std::string> apply(Config& c, const Option& o, std::string_view value) {
     if (value.empty()) {
         return std::unexpected(std::string(o.flag) + " needs a value");
@@ -94,6 +109,18 @@ std::expected<void, std::string> apply(Config& c, const Option& o, std::string_v
         c.tls_key = std::filesystem::path(value);
     } else if (o.flag == kCorsOrigin.flag) {
         c.cors_origins.emplace_back(value);
+    } else if (o.flag == kEventHeartbeat.flag) {
+        auto ms = positive(o.flag, value, 3'600'000);
+        if (!ms) {
+            return std::unexpected(ms.error());
+        }
+        c.event_heartbeat = std::chrono::milliseconds(*ms);
+    } else if (o.flag == kEventHistory.flag) {
+        auto n = positive(o.flag, value, 100'000'000);
+        if (!n) {
+            return std::unexpected(n.error());
+        }
+        c.event_history = *n;
     }
     return {};
 }
@@ -214,6 +241,10 @@ Answers the Vantle client's API over HTTP. Every option can also be given as an 
   --tls-key FILE        … and this private key (PEM)                                  [VANTLE_SERVER_TLS_KEY]
   --cors-origin ORIGIN  an origin whose pages may call the server; repeatable (app://vantle always may)
                                                                   [VANTLE_SERVER_CORS_ORIGIN, comma-separated]
+  --event-heartbeat-ms MS  idle time before an event stream sends a keep-alive comment (default 25000)
+                                                                            [VANTLE_SERVER_EVENT_HEARTBEAT_MS]
+  --event-history N     events kept so a reconnecting stream can catch up (default 50000, all users together)
+                                                                                 [VANTLE_SERVER_EVENT_HISTORY]
   --help                this text
 
 SIGTERM or SIGINT drains: no new connections, requests in flight finish, event streams close, exit 0.

@@ -2,6 +2,7 @@
 
 // The server's options: command line first, then VANTLE_SERVER_* environment variables, then defaults.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -22,7 +23,9 @@ struct Config {
     std::optional<std::string> smtp_url;
     std::optional<std::filesystem::path> tls_cert;
     std::optional<std::filesystem::path> tls_key;
-    std::vector<std::string> cors_origins; // app://vantle is allowed whatever this holds
+    std::vector<std::string> cors_origins;             // app://vantle is allowed whatever this holds
+    std::chrono::milliseconds event_heartbeat{25'000}; // idle time before an event stream sends ": ping"
+    std::int64_t event_history = 50'000;               // events kept for streams that resume (all users)
     bool help = false;
 };
 

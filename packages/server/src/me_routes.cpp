@@ -122,6 +122,12 @@ awaitable<Response> put_settings(Accounts& acc, Request& req) {
     const std::string user_id = req.user_id.value_or("");
     const std::int64_t now = acc.now();
     co_await acc.db().run([&](Connection& c) { save_settings(c, user_id, req.json, now); });
+    // The user's other devices re-read their settings; the device that saved them knows its origin.
+    ChangeEvent event;
+    event.type = "settings";
+    event.origin = req.instance;
+    event.actor_id = user_id;
+    acc.events().publish(user_id, event);
     co_return Response::json(req.json);
 }
 

@@ -2,6 +2,7 @@
 
 #include "account_schema.hpp"
 #include "data/data_schema.hpp"
+#include "events/event_store.hpp"
 
 #include <array>
 
@@ -11,6 +12,7 @@ std::span<const Migration> schema_migrations() {
     static const std::array steps{
         account_migration(1),
         data_migration(2),
+        Migration{3, events::kEventsTableSqlite, events::kEventsTablePostgres},
     };
     return steps;
 }
