@@ -45,13 +45,6 @@ void add_routes(Router& router, const ServerContext& ctx) {
 }
 
 int run_server(const Config& config) {
-    if (config.tls_cert) {
-        // Refused rather than ignored: serving plain HTTP to someone who asked for HTTPS would expose them.
-        std::fputs("vantle-server: --tls-cert/--tls-key are not supported by this build; put a TLS proxy in "
-                   "front of it\n",
-                   stderr);
-        return 2;
-    }
     std::unique_ptr<Database> db;
     try {
         prepare_database_folder(config.database_url);
@@ -73,14 +66,21 @@ int run_server(const Config& config) {
     router.add(events::event_routes(live));
     const Cors cors(config.cors_origins);
 
-    HttpServer server({.host = config.listen_host, .port = config.listen_port, .threads = io_threads()},
-                      router, cors);
+    HttpServerOptions options{
+        .host = config.listen_host, .port = config.listen_port, .threads = io_threads()};
+    if (config.tls_cert && config.tls_key) {
+        options.tls = TlsFiles{*config.tls_cert, *config.tls_key};
+    }
+    HttpServer server(options, router, cors);
     std::uint16_t port = 0;
     try {
         port = server.listen();
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "vantle-server: cannot listen on %s:%u: %s\n", config.listen_host.c_str(),
                      static_cast<unsigned>(config.listen_port), e.code().message().c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vantle-server: %s\n", e.what());
         return 1;
     }
     const bool v6 = config.listen_host.find(':') != std::string::npos;

@@ -12,11 +12,13 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <unistd.h>
 
@@ -28,6 +30,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <type_traits>
 
 namespace vantle::server {
 
@@ -36,10 +39,34 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using asio::use_awaitable;
+namespace ssl = asio::ssl;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+// Modern TLS only; the files' errors name the file so a wrong path is plain at start-up.
+std::unique_ptr<ssl::context> make_tls_context(const TlsFiles& files) {
+    auto ctx = std::make_unique<ssl::context>(ssl::context::tls_server);
+    ctx->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                     ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    boost::system::error_code ec;
+    ctx->use_certificate_chain_file(files.cert.string(), ec);
+    if (ec) {
+        throw std::runtime_error("cannot use the TLS certificate " + files.cert.string() + ": " +
+                                 ec.message());
+    }
+    ctx->use_private_key_file(files.key.string(), ssl::context::pem, ec);
+    if (ec) {
+        throw std::runtime_error("cannot use the TLS key " + files.key.string() + ": " + ec.message());
+    }
+    if (SSL_CTX_check_private_key(ctx->native_handle()) != 1) {
+        throw std::runtime_error("the TLS key " + files.key.string() + " does not match the certificate");
+    }
+    return ctx;
+}
 
 // The log shows the path's bytes; anything that could forge a line or a terminal escape becomes '?'.
 std::string printable(std::string_view s) {
@@ -96,8 +123,9 @@ void log_request(std::string_view method, std::string_view path, int status, dou
     [[maybe_unused]] auto n = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
-struct ClientConnection;
-class SseStream;
+struct Connection;
+class SseControl;
+template <typename S> struct ClientConnection;
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     Impl(HttpServerOptions o, const Router& r, const Cors& c)
@@ -118,34 +146,56 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::atomic<bool> cut_short = false;
 
     std::mutex mutex;
-    std::set<std::shared_ptr<ClientConnection>> connections;
-    std::set<std::shared_ptr<SseStream>> streams;
+    std::set<std::shared_ptr<Connection>> connections;
+    std::set<std::shared_ptr<SseControl>> streams;
+    std::unique_ptr<ssl::context> tls; // set when the server speaks HTTPS
 
     asio::awaitable<void> accept_loop();
-    asio::awaitable<void> session(std::shared_ptr<ClientConnection> conn);
-    asio::awaitable<void> run_stream(std::shared_ptr<ClientConnection> conn, const RouteMatch& m,
+    template <typename S> asio::awaitable<void> session(std::shared_ptr<ClientConnection<S>> conn);
+    template <typename S>
+    asio::awaitable<void> run_stream(std::shared_ptr<ClientConnection<S>> conn, const RouteMatch& m,
                                      Request& req, const Headers& request_headers);
     void begin_drain();
-    void connection_ended(const std::shared_ptr<ClientConnection>& conn);
+    void connection_ended(const std::shared_ptr<Connection>& conn);
 };
 
-// One client connection; its coroutine and every touch of its socket run on its strand.
-struct ClientConnection {
-    explicit ClientConnection(tcp::socket socket) : stream(std::move(socket)) {}
-    beast::tcp_stream stream;
+// What the drain needs of a connection, whichever stream it speaks.
+struct Connection {
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    virtual ~Connection() = default;
+    virtual asio::any_io_executor executor() = 0;
+    virtual void close_if_idle() = 0; // on the connection's strand
+};
+
+// One client connection over plain TCP or TLS; its coroutine and every touch of its socket run on its strand.
+template <typename S> struct ClientConnection final : Connection {
+    explicit ClientConnection(tcp::socket socket)
+        requires std::is_same_v<S, PlainStream>
+        : stream(std::move(socket)) {}
+    ClientConnection(tcp::socket socket, ssl::context& tls)
+        requires std::is_same_v<S, TlsStream>
+        : stream(std::move(socket), tls) {}
+
+    S stream;
     bool busy = false; // a request is being answered (strand only)
 
-    void close_if_idle() {
+    beast::tcp_stream& transport() { return beast::get_lowest_layer(stream); }
+    tcp::socket& socket() { return transport().socket(); }
+    asio::any_io_executor executor() override { return stream.get_executor(); }
+
+    void close_if_idle() override {
         if (!busy) {
             beast::error_code ec;
-            stream.socket().shutdown(tcp::socket::shutdown_both, ec);
-            stream.socket().close(ec);
+            socket().shutdown(tcp::socket::shutdown_both, ec);
+            socket().close(ec);
         }
     }
 };
 
-// The event stream a streaming handler writes to.
-class SseStream final : public EventStream, public std::enable_shared_from_this<SseStream> {
+// The event stream a streaming handler writes to: waking and closing, the same over either stream.
+class SseControl : public EventStream {
 public:
     struct Shared {
         explicit Shared(const asio::any_io_executor& ex) : timer(ex) {}
@@ -154,22 +204,7 @@ public:
         std::atomic<bool> closing = false;
     };
 
-    explicit SseStream(std::shared_ptr<ClientConnection> conn)
-        : m_conn(std::move(conn)), m_shared(std::make_shared<Shared>(m_conn->stream.get_executor())) {}
-
-    asio::awaitable<bool> write(std::string_view data) override {
-        if (m_shared->closing) {
-            co_return false;
-        }
-        beast::error_code ec;
-        co_await asio::async_write(m_conn->stream, asio::buffer(data.data(), data.size()),
-                                   asio::redirect_error(use_awaitable, ec));
-        if (ec) {
-            m_shared->closing = true;
-            co_return false;
-        }
-        co_return true;
-    }
+    explicit SseControl(const asio::any_io_executor& ex) : m_shared(std::make_shared<Shared>(ex)) {}
 
     asio::awaitable<Wake> wait(std::chrono::milliseconds timeout) override {
         if (m_shared->closing) {
@@ -207,9 +242,31 @@ public:
         asio::post(m_shared->timer.get_executor(), [s = m_shared] { s->timer.cancel(); });
     }
 
-private:
-    std::shared_ptr<ClientConnection> m_conn;
+protected:
     std::shared_ptr<Shared> m_shared;
+};
+
+template <typename S> class SseStream final : public SseControl {
+public:
+    explicit SseStream(std::shared_ptr<ClientConnection<S>> conn)
+        : SseControl(conn->stream.get_executor()), m_conn(std::move(conn)) {}
+
+    asio::awaitable<bool> write(std::string_view data) override {
+        if (m_shared->closing) {
+            co_return false;
+        }
+        beast::error_code ec;
+        co_await asio::async_write(m_conn->stream, asio::buffer(data.data(), data.size()),
+                                   asio::redirect_error(use_awaitable, ec));
+        if (ec) {
+            m_shared->closing = true;
+            co_return false;
+        }
+        co_return true;
+    }
+
+private:
+    std::shared_ptr<ClientConnection<S>> m_conn;
 };
 
 HttpServer::HttpServer(HttpServerOptions options, const Router& router, const Cors& cors)
@@ -226,6 +283,9 @@ std::uint16_t HttpServer::listen() {
     impl.acceptor.open(endpoint.protocol());
     impl.acceptor.set_option(asio::socket_base::reuse_address(true));
     impl.acceptor.bind(endpoint);
+    if (impl.options.tls) {
+        impl.tls = make_tls_context(*impl.options.tls);
+    }
     impl.acceptor.listen(asio::socket_base::max_listen_connections);
     return impl.acceptor.local_endpoint().port();
 }
@@ -261,8 +321,8 @@ void HttpServer::Impl::begin_drain() {
     beast::error_code ec;
     acceptor.close(ec);
     signals.cancel(ec);
-    std::set<std::shared_ptr<ClientConnection>> conns;
-    std::set<std::shared_ptr<SseStream>> open_streams;
+    std::set<std::shared_ptr<Connection>> conns;
+    std::set<std::shared_ptr<SseControl>> open_streams;
     {
         const std::lock_guard lock(mutex);
         conns = connections;
@@ -285,11 +345,11 @@ void HttpServer::Impl::begin_drain() {
         s->close();
     }
     for (const auto& c : conns) {
-        asio::post(c->stream.get_executor(), [c] { c->close_if_idle(); });
+        asio::post(c->executor(), [c] { c->close_if_idle(); });
     }
 }
 
-void HttpServer::Impl::connection_ended(const std::shared_ptr<ClientConnection>& conn) {
+void HttpServer::Impl::connection_ended(const std::shared_ptr<Connection>& conn) {
     {
         const std::lock_guard lock(mutex);
         connections.erase(conn);
@@ -317,23 +377,37 @@ asio::awaitable<void> HttpServer::Impl::accept_loop() {
             }
             continue; // a failed accept (the peer gave up, no descriptors for a moment) is not fatal
         }
-        auto conn = std::make_shared<ClientConnection>(std::move(socket));
-        {
+        const auto start = [&](auto conn) -> bool {
             const std::lock_guard lock(mutex);
             if (draining) {
-                co_return;
+                return false;
             }
             connections.insert(conn);
+            asio::co_spawn(conn->stream.get_executor(), session(conn), asio::detached);
+            return true;
+        };
+        const bool started =
+            tls ? start(std::make_shared<ClientConnection<TlsStream>>(std::move(socket), *tls))
+                : start(std::make_shared<ClientConnection<PlainStream>>(std::move(socket)));
+        if (!started) {
+            co_return;
         }
-        asio::co_spawn(conn->stream.get_executor(), session(conn), asio::detached);
     }
 }
 
-asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<ClientConnection> conn) {
+template <typename S>
+asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<ClientConnection<S>> conn) {
     auto& stream = conn->stream;
     beast::flat_buffer buffer;
     bool keep_going = true;
     bool linger = false;
+    if constexpr (std::is_same_v<S, TlsStream>) {
+        // A peer that never finishes the handshake is held no longer than one request may take.
+        beast::error_code ec;
+        conn->transport().expires_after(options.request_timeout);
+        co_await stream.async_handshake(ssl::stream_base::server, asio::redirect_error(use_awaitable, ec));
+        keep_going = !ec;
+    }
     while (keep_going && !draining) {
         http::request_parser<http::string_body> parser;
         parser.header_limit(16 * 1024);
@@ -341,7 +415,7 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<ClientConnection
         // answered 413 below rather than failing the header as malformed.
         parser.body_limit(std::numeric_limits<std::uint64_t>::max());
         beast::error_code ec;
-        stream.expires_after(buffer.size() > 0 ? options.request_timeout : options.idle_timeout);
+        conn->transport().expires_after(buffer.size() > 0 ? options.request_timeout : options.idle_timeout);
         co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(use_awaitable, ec));
         if (ec) {
             if (is_http_error(ec)) {
@@ -353,7 +427,7 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<ClientConnection
         }
         conn->busy = true;
         const auto start = Clock::now();
-        stream.expires_after(options.request_timeout);
+        conn->transport().expires_after(options.request_timeout);
         auto& header = parser.get();
         const auto method = method_from(header.method_string());
         const auto target = split_target(header.target());
@@ -410,7 +484,7 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<ClientConnection
             req.instance = std::string(request_headers.get("X-Vantle-Instance").value_or(""));
             // Per-address limits (sign-in attempts) key on it. Behind a proxy it is the proxy's address.
             boost::system::error_code peer_ec;
-            const auto peer = stream.socket().remote_endpoint(peer_ec);
+            const auto peer = conn->socket().remote_endpoint(peer_ec);
             if (!peer_ec) {
                 req.remote_address = peer.address().to_string();
             }
@@ -436,18 +510,18 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<ClientConnection
         keep_alive = keep_alive && !draining;
         auto res = to_beast(*answer, keep_alive);
         // The handler's own time does not count against writing the answer.
-        stream.expires_after(options.request_timeout);
+        conn->transport().expires_after(options.request_timeout);
         co_await http::async_write(stream, res, asio::redirect_error(use_awaitable, ec));
         log_request(method_name(method), log_path, answer->status, elapsed_ms(start));
         conn->busy = false;
         keep_going = !ec && keep_alive;
     }
     beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    conn->socket().shutdown(tcp::socket::shutdown_send, ignored);
     if (linger) {
         // The client may still be sending the refused body. Closing with its bytes unread would reset the
         // connection and could destroy the 413 before the client reads it, so read and drop for a moment.
-        stream.expires_after(std::chrono::seconds(2));
+        conn->transport().expires_after(std::chrono::seconds(2));
         std::array<char, std::size_t{16} * 1024> scratch{};
         std::size_t dropped = 0;
         while (!ignored && dropped < kFileBodyLimit) {
@@ -455,16 +529,17 @@ asio::awaitable<void> HttpServer::Impl::session(std::shared_ptr<ClientConnection
                                                        asio::redirect_error(use_awaitable, ignored));
         }
     }
-    stream.socket().close(ignored);
+    conn->socket().close(ignored);
     connection_ended(conn);
 }
 
-asio::awaitable<void> HttpServer::Impl::run_stream(std::shared_ptr<ClientConnection> conn,
+template <typename S>
+asio::awaitable<void> HttpServer::Impl::run_stream(std::shared_ptr<ClientConnection<S>> conn,
                                                    const RouteMatch& m, Request& req,
                                                    const Headers& request_headers) {
     auto& stream = conn->stream;
-    stream.expires_never();
-    auto events = std::make_shared<SseStream>(conn);
+    conn->transport().expires_never();
+    auto events = std::make_shared<SseStream<S>>(conn);
     {
         const std::lock_guard lock(mutex);
         streams.insert(events);

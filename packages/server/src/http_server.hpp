@@ -8,10 +8,18 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vantle::server {
+
+// A PEM certificate chain and its private key: the server speaks HTTPS.
+struct TlsFiles {
+    std::filesystem::path cert;
+    std::filesystem::path key;
+};
 
 struct HttpServerOptions {
     std::string host = "127.0.0.1";
@@ -20,6 +28,7 @@ struct HttpServerOptions {
     std::chrono::milliseconds idle_timeout{60'000};    // a keep-alive connection with nothing to say
     std::chrono::milliseconds request_timeout{30'000}; // reading one request
     std::chrono::milliseconds drain_limit{20'000};     // in-flight work gets this long after SIGTERM
+    std::optional<TlsFiles> tls{};                     // plain HTTP when unset
 };
 
 class HttpServer {
@@ -29,7 +38,8 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
     ~HttpServer();
 
-    // Binds and starts accepting; answers the bound port. Throws std::system_error (address in use…).
+    // Binds and starts accepting; answers the bound port. Throws std::system_error (address in use…), or
+    // std::runtime_error when the TLS files cannot be used.
     std::uint16_t listen();
 
     // Runs the I/O threads until the server has drained, after stop() or SIGTERM/SIGINT. Answers true when
