@@ -43,20 +43,30 @@ struct Limit {
 };
 
 // The longest wait any of the limits asks for, or nothing when all allow one more.
-std::optional<std::chrono::seconds> blocked(Throttle& throttle, const std::vector<Limit>& limits) {
-    std::optional<std::chrono::seconds> wait;
-    for (const auto& limit : limits) {
-        if (auto w = throttle.blocked(limit.key, limit.rule); w && (!wait || *w > *wait)) {
-            wait = w;
+awaitable<std::optional<std::chrono::seconds>> blocked(Accounts& acc, const std::vector<Limit>& limits) {
+    co_return co_await acc.db().run([&](Connection& c) {
+        std::optional<std::chrono::seconds> wait;
+        for (const auto& limit : limits) {
+            if (auto w = acc.throttle().blocked(c, limit.key, limit.rule); w && (!wait || *w > *wait)) {
+                wait = w;
+            }
         }
-    }
-    return wait;
+        return wait;
+    });
 }
 
-void record(Throttle& throttle, const std::vector<Limit>& limits) {
-    for (const auto& limit : limits) {
-        throttle.record(limit.key, limit.rule);
-    }
+awaitable<void> record(Accounts& acc, const std::vector<Limit>& limits) {
+    co_await acc.db().run([&](Connection& c) {
+        c.with_transaction([&](Connection& tx) {
+            for (const auto& limit : limits) {
+                acc.throttle().record(tx, limit.key, limit.rule);
+            }
+        });
+    });
+}
+
+awaitable<void> clear_limit(Accounts& acc, const std::string& key) {
+    co_await acc.db().run([&](Connection& c) { Throttle::clear(c, key); });
 }
 
 Response refuse(const ApiError& error) {
@@ -159,7 +169,7 @@ awaitable<Response> signup(Accounts& acc, Request& req) {
         const char* taken = "An account with this email already exists. Sign in instead.";
         co_return refuse({409, "email_taken", taken, {{"email", taken}}, 0});
     }
-    record(acc.throttle(), code_mail_limits("verify", email, req.remote_address));
+    co_await record(acc, code_mail_limits("verify", email, req.remote_address));
     acc.mailer().send(verification_mail(email, name, code));
     co_return Response::json(session_json(created->tokens, *created->user));
 }
@@ -179,7 +189,7 @@ awaitable<Response> login(Accounts& acc, Request& req) {
     }
     const std::vector<Limit> limits = {{"sign-in:" + email, kSignInFailuresPerAccount},
                                        {"sign-in@" + req.remote_address, kSignInFailuresPerAddress}};
-    if (auto wait = blocked(acc.throttle(), limits)) {
+    if (auto wait = co_await blocked(acc, limits)) {
         co_return too_many(*wait);
     }
     auto user = co_await acc.db().run([&](Connection& c) { return find_user_by_email(c, email); });
@@ -187,10 +197,10 @@ awaitable<Response> login(Accounts& acc, Request& req) {
     const auto checking = [stored, password] { return verify_password(stored, password); };
     const auto check = co_await acc.off_thread(checking);
     if (!user || check == PasswordCheck::Wrong) {
-        record(acc.throttle(), limits);
+        co_await record(acc, limits);
         co_return refuse({401, "invalid_credentials", "Wrong email or password.", {}, 0});
     }
-    acc.throttle().clear("sign-in:" + email);
+    co_await clear_limit(acc, "sign-in:" + email);
     const std::int64_t now = acc.now();
     if (check == PasswordCheck::RightButWeak) {
         // The password is in hand only now: the stored hash is brought up to today's cost.
@@ -247,7 +257,7 @@ awaitable<Response> verify(Accounts& acc, Request& req) {
     const std::string user_id = req.user_id.value_or("");
     const std::vector<Limit> limits = {{"code:" + user_id, kCodeFailuresPerAccount},
                                        {"code@" + req.remote_address, kCodeFailuresPerAddress}};
-    if (auto wait = blocked(acc.throttle(), limits)) {
+    if (auto wait = co_await blocked(acc, limits)) {
         co_return too_many(*wait);
     }
     const std::int64_t now = acc.now();
@@ -279,7 +289,7 @@ awaitable<Response> verify(Accounts& acc, Request& req) {
         co_return session_ended();
     }
     if (result.check != CodeCheck::Right) {
-        record(acc.throttle(), limits);
+        co_await record(acc, limits);
         co_return refuse(code_error(result.check));
     }
     co_return Response::json(user_json(*result.user));
@@ -295,10 +305,10 @@ awaitable<Response> resend(Accounts& acc, Request& req) {
         co_return Response::json(nlohmann::json::object()); // nothing left to confirm
     }
     const auto limits = code_mail_limits("verify", user->email, req.remote_address);
-    if (auto wait = blocked(acc.throttle(), limits)) {
+    if (auto wait = co_await blocked(acc, limits)) {
         co_return too_many(*wait);
     }
-    record(acc.throttle(), limits);
+    co_await record(acc, limits);
     const std::string code = new_code();
     const std::int64_t expires =
         acc.now() + std::chrono::duration_cast<std::chrono::milliseconds>(kCodeLifetime).count();
@@ -317,10 +327,10 @@ awaitable<Response> forgot(Accounts& acc, Request& req) {
     // Everything below answers alike for an address with and without an account: the same limits, the
     // same body. Only the mail differs, and it goes to the address's owner.
     const auto limits = code_mail_limits("reset", email, req.remote_address);
-    if (auto wait = blocked(acc.throttle(), limits)) {
+    if (auto wait = co_await blocked(acc, limits)) {
         co_return too_many(*wait);
     }
-    record(acc.throttle(), limits);
+    co_await record(acc, limits);
     const std::string code = new_code();
     const std::int64_t expires =
         acc.now() + std::chrono::duration_cast<std::chrono::milliseconds>(kCodeLifetime).count();
@@ -357,7 +367,7 @@ awaitable<Response> reset(Accounts& acc, Request& req) {
     }
     const std::vector<Limit> limits = {{"code:" + email, kCodeFailuresPerAccount},
                                        {"code@" + req.remote_address, kCodeFailuresPerAddress}};
-    if (auto wait = blocked(acc.throttle(), limits)) {
+    if (auto wait = co_await blocked(acc, limits)) {
         co_return too_many(*wait);
     }
     const std::int64_t now = acc.now();
@@ -386,7 +396,7 @@ awaitable<Response> reset(Accounts& acc, Request& req) {
         });
     });
     if (!judged.user || judged.check != CodeCheck::Right) {
-        record(acc.throttle(), limits);
+        co_await record(acc, limits);
         co_return refuse(code_error(judged.check));
     }
     const auto hashing = [password] { return hash_password(password); };
@@ -407,7 +417,7 @@ awaitable<Response> reset(Accounts& acc, Request& req) {
         });
     });
     user.email_verified = true;
-    acc.throttle().clear("code:" + email);
+    co_await clear_limit(acc, "code:" + email);
     co_return Response::json(session_json(tokens, user));
 }
 

@@ -3,6 +3,7 @@
 #include "account_schema.hpp"
 #include "data/data_schema.hpp"
 #include "events/event_store.hpp"
+#include "throttle.hpp"
 
 #include <array>
 
@@ -13,6 +14,7 @@ std::span<const Migration> schema_migrations() {
         account_migration(1),
         data_migration(2),
         Migration{3, events::kEventsTableSqlite, events::kEventsTablePostgres},
+        Migration{4, kThrottleTable, kThrottleTable},
     };
     return steps;
 }

@@ -1,83 +1,67 @@
 #include "throttle.hpp"
 
+#include "database.hpp"
+
 #include <algorithm>
-#include <utility>
 
 namespace vantle::server {
 
 namespace {
 
-using TimePoint = std::chrono::system_clock::time_point;
+using std::chrono::milliseconds;
 
-void drop_older(std::deque<TimePoint>& events, TimePoint now, std::chrono::seconds window) {
-    while (!events.empty() && events.front() + window <= now) {
-        events.pop_front();
-    }
+// Longer than any rule's window: rows older than this count for nothing.
+constexpr auto kKeepRows = std::chrono::hours(24);
+
+std::int64_t millis(std::chrono::system_clock::time_point t) {
+    return std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count();
+}
+
+std::int64_t millis(std::chrono::seconds s) {
+    return std::chrono::duration_cast<milliseconds>(s).count();
 }
 
 } // namespace
 
+const std::string_view kThrottleTable = R"(
+CREATE TABLE throttle_events (
+    key TEXT NOT NULL,
+    at BIGINT NOT NULL
+);
+CREATE INDEX throttle_events_key ON throttle_events (key, at);
+)";
+
 Throttle::Throttle(Clock now) : m_now(std::move(now)) {}
 
-std::optional<std::chrono::seconds> Throttle::blocked(const std::string& key, ThrottleRule rule) {
-    const std::lock_guard lock(m_mutex);
-    return blocked_locked(key, rule, m_now());
-}
-
-void Throttle::record(const std::string& key, ThrottleRule rule) {
-    const std::lock_guard lock(m_mutex);
-    record_locked(key, rule, m_now());
-}
-
-std::optional<std::chrono::seconds> Throttle::take(const std::string& key, ThrottleRule rule) {
-    const std::lock_guard lock(m_mutex);
-    const auto now = m_now();
-    if (auto wait = blocked_locked(key, rule, now)) {
-        return wait;
-    }
-    record_locked(key, rule, now);
-    return std::nullopt;
-}
-
-void Throttle::clear(const std::string& key) {
-    const std::lock_guard lock(m_mutex);
-    m_entries.erase(key);
-}
-
-std::optional<std::chrono::seconds> Throttle::blocked_locked(const std::string& key, ThrottleRule rule,
-                                                             TimePoint now) {
-    const auto found = m_entries.find(key);
-    if (found == m_entries.end()) {
+std::optional<std::chrono::seconds> Throttle::blocked(Connection& c, const std::string& key,
+                                                      ThrottleRule rule) const {
+    const std::int64_t now = millis(m_now());
+    const std::int64_t window = millis(rule.window);
+    // The newest `limit` events inside the window; the oldest of them is the one that frees a place.
+    const auto rows =
+        c.query("SELECT at FROM throttle_events WHERE key = $1 AND at > $2 ORDER BY at DESC LIMIT $3",
+                {key, now - window, static_cast<std::int64_t>(rule.limit)});
+    if (std::cmp_less(rows.rows.size(), rule.limit)) {
         return std::nullopt;
     }
-    auto& events = found->second.events;
-    drop_older(events, now, rule.window);
-    if (std::cmp_less(events.size(), rule.limit)) {
-        return std::nullopt;
-    }
-    // The oldest event that still counts leaves the window first; from then on one more is allowed.
-    const auto frees_at = events[events.size() - static_cast<std::size_t>(rule.limit)] + rule.window;
-    const auto wait = std::chrono::ceil<std::chrono::seconds>(frees_at - now);
+    const std::int64_t frees_at = rows.rows.back().int64(0) + window;
+    const auto wait = std::chrono::ceil<std::chrono::seconds>(milliseconds(frees_at - now));
     return std::max(wait, std::chrono::seconds{1});
 }
 
-void Throttle::record_locked(const std::string& key, ThrottleRule rule, TimePoint now) {
-    auto& entry = m_entries[key];
-    entry.window = std::max(entry.window, rule.window);
-    drop_older(entry.events, now, entry.window);
-    entry.events.push_back(now);
-    // Keys of callers who went away would otherwise pile up; a sweep now and then drops the idle ones.
-    if (++m_since_sweep >= 1024) {
-        sweep_locked(now);
+void Throttle::record(Connection& c, const std::string& key, ThrottleRule rule) {
+    const std::int64_t now = millis(m_now());
+    c.exec("INSERT INTO throttle_events (key, at) VALUES ($1, $2)", {key, now});
+    // The key's own rows that left its window, and now and then everyone's old rows (callers who went away).
+    c.exec("DELETE FROM throttle_events WHERE key = $1 AND at <= $2", {key, now - millis(rule.window)});
+    if (++m_since_sweep % 1024 == 0) {
+        c.exec("DELETE FROM throttle_events WHERE at <= $1",
+               {now - std::chrono::duration_cast<milliseconds>(kKeepRows).count()});
     }
 }
 
-void Throttle::sweep_locked(TimePoint now) {
-    m_since_sweep = 0;
-    std::erase_if(m_entries, [now](const auto& item) {
-        const auto& entry = item.second;
-        return entry.events.empty() || entry.events.back() + entry.window <= now;
-    });
+void Throttle::clear(Connection& c, const std::string& key) {
+    c.exec("DELETE FROM throttle_events WHERE key = $1", {key});
 }
 
 } // namespace vantle::server
