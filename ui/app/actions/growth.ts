@@ -1,7 +1,6 @@
 // Daily goals, notes, dreams, lists, gratitude and affirmations, with their
 // celebrations and "Undo".
 import type { GrowthActions } from '../../data/actions';
-import { weekday } from '../../data/model/dates';
 import type {
   DailyGoal,
   GoalBook,
@@ -13,6 +12,7 @@ import type {
 } from '../../data/records';
 import { errorText } from '../../data/report';
 import type { GoalStore, NoteStore } from '../../data/store';
+import { countOn, goalCountMap, goalsOnDay } from '../../growth/goals/rules';
 import { ActionBase, plural } from './base';
 
 export const STARTER_AFFIRMATIONS: readonly string[] = [
@@ -24,16 +24,6 @@ export const STARTER_AFFIRMATIONS: readonly string[] = [
   'I attract people and chances that help me grow.',
   'Money flows to me from expected and unexpected places.',
 ];
-
-/** Whether a goal is due on a day: bit 0 of `days` is Monday, bit 6 Sunday. */
-export function goalDueOn(goal: DailyGoal, day: string): boolean {
-  return (goal.days & (1 << ((weekday(day) + 6) % 7))) !== 0;
-}
-
-/** The check count of a goal on a day. */
-export function goalCount(book: GoalBook, goalId: string, day: string): number {
-  return book.checks.find((c) => c.goalId === goalId && c.day === day)?.count ?? 0;
-}
 
 export class RootGrowthActions extends ActionBase implements GrowthActions {
   /** The store's goals; read inside a change, so a store without them fails as that change. */
@@ -55,7 +45,8 @@ export class RootGrowthActions extends ActionBase implements GrowthActions {
     this.root.goalBook = book;
 
     const goal = kept.goals.find((g) => g.id === goalId);
-    const reached = !!goal && goalCount(kept, goalId, day) < goal.target && next >= goal.target;
+    const before = countOn(goalCountMap(kept.checks), goalId, day);
+    const reached = !!goal && before < goal.target && next >= goal.target;
     try {
       await this.need(this.store.goals, 'daily goals').setCheck(goalId, day, next);
     } catch (err) {
@@ -64,8 +55,8 @@ export class RootGrowthActions extends ActionBase implements GrowthActions {
       return false;
     }
     if (reached) {
-      const due = book.goals.filter((g) => !g.archived && goalDueOn(g, day));
-      const perfect = due.length > 1 && due.every((g) => goalCount(book, g.id, day) >= g.target);
+      const { due, done } = goalsOnDay(book.goals, goalCountMap(book.checks), day);
+      const perfect = due.length > 1 && done.length === due.length;
       if (perfect) {
         this.feedback.confetti(1);
         this.feedback.sound('dayDone');
