@@ -2,7 +2,11 @@
 // event it sends. Argument keys are the wire names the host decodes; results are the
 // JSON the host replies with, so a command without a value answers null.
 import type {
+  DailyGoal,
+  GoalBook,
+  GoalCheck,
   NewTask,
+  Note,
   Project,
   ProjectPatch,
   Section,
@@ -35,6 +39,22 @@ export interface CoreCommands {
   list_sections: Command<NoArgs, Section[]>;
   add_section: Command<{ projectId: string; name: string }, Section>;
   delete_section: Command<{ id: string }, null>;
+  list_goals: Command<NoArgs, GoalBook>;
+  /** Inserts or replaces the goal with its id, kept whole. */
+  save_goal: Command<{ goal: DailyGoal }, null>;
+  /** The goal goes with all its checks. */
+  delete_goal: Command<{ id: string }, null>;
+  /** A count of 0 or less leaves no check; an unknown goal fails with "Goal not found". */
+  set_goal_check: Command<{ goalId: string; day: string; count: number }, null>;
+  list_notes: Command<NoArgs, Note[]>;
+  save_note: Command<{ note: Note }, null>;
+  /** The note goes with the notes that belong to it. */
+  delete_note: Command<{ id: string }, null>;
+  /** Takes over records kept elsewhere before; ids the store holds already are left alone. */
+  import_growth: Command<
+    { goals: DailyGoal[]; checks: GoalCheck[]; notes: Note[] },
+    { goals: number; checks: number; notes: number }
+  >;
   /** The cache file's text, or null when there is none. */
   read_cache: Command<{ name: string }, string | null>;
   write_cache: Command<{ name: string; data: string }, null>;

@@ -9,7 +9,7 @@ import { addDays, todayKey } from './model/dates';
 import { BrowserStore } from './browser-store';
 import { hostBridge, type DesktopHost } from './host';
 import { NativeStore } from './native-store';
-import type { Task } from './records';
+import { makeGoal, makeNote, type Task } from './records';
 import type { ClientStore } from './store';
 
 const CMD_CANDIDATES = [
@@ -306,6 +306,39 @@ describe.each(backends)('$name', (backend) => {
     expect(next).toHaveLength(1);
     expect(next[0]).toMatchObject({ dueDate: addDays(today, 1), recurrence: 'FREQ=DAILY;COUNT=2' });
   });
+
+  it('keeps daily goals with their day counts', async () => {
+    const goals = store.goals!;
+    const water = await goals.add({ title: ' Drink water ', kind: 'count', target: 8 });
+    const read = await goals.add({ title: 'Read', kind: 'check', target: 5, days: 31 });
+    expect(water).toMatchObject({ title: 'Drink water', target: 8, days: 127, position: 1 });
+    expect(read).toMatchObject({ target: 1, days: 31, position: 2, archived: false });
+    await goals.setCheck(water.id, today, 3);
+    await goals.setCheck(water.id, today, 5);
+    await goals.setCheck(read.id, today, 1);
+    await goals.setCheck(read.id, today, 0);
+    const edited = await goals.update(water.id, { title: ' Water ', archived: true });
+    expect(edited).toMatchObject({ title: 'Water', archived: true, target: 8 });
+    const book = await goals.list();
+    expect(book.goals.map((g) => g.title).sort()).toEqual(['Read', 'Water']);
+    expect(book.checks).toEqual([{ goalId: water.id, day: today, count: 5 }]);
+    await expect(goals.update('nope', { title: 'x' })).rejects.toThrow('Goal not found');
+    await goals.delete(water.id);
+    expect(await goals.list()).toEqual({ goals: [read], checks: [] });
+  });
+
+  it('keeps notes, and a list goes with its items', async () => {
+    const notes = store.notes!;
+    const list = await notes.add({ kind: 'list', title: 'Groceries' });
+    await notes.add({ kind: 'item', parentId: list.id, title: 'Milk' });
+    const idea = await notes.add({ kind: 'note', title: ' Idea ', body: '# Idea\nmore' });
+    const renamed = await notes.update(idea.id, { title: 'Better idea' });
+    expect(renamed).toMatchObject({ title: 'Better idea', body: '# Idea\nmore' });
+    expect(await notes.list()).toHaveLength(3);
+    await notes.delete(list.id);
+    expect(await notes.list()).toEqual([renamed]);
+    await expect(notes.update(list.id, { title: 'x' })).rejects.toThrow('Note not found');
+  });
 });
 
 describe('BrowserStore only', () => {
@@ -449,12 +482,49 @@ describe('NativeStore', () => {
     }
   });
 
-  it('keeps goals and notes in their own local-storage keys', async () => {
-    const host: DesktopHost = { invoke: async () => null, listen: () => () => undefined };
+  it('takes over the goals and notes an older build kept in local storage, once', async () => {
+    const goal = makeGoal({ title: 'Read' }, 'g1', '2026-03-02T14:00:00.000Z', []);
+    const note = makeNote({ kind: 'note', title: 'Idea' }, 'n1', '2026-03-02T14:00:00.000Z', []);
+    const old = {
+      goals: JSON.stringify({ goals: [goal], checks: [{ goalId: 'g1', day: today, count: 1 }] }),
+      notes: JSON.stringify([note]),
+    };
+    const calls: [string, object][] = [];
+    let failImport = true;
+    const host: DesktopHost = {
+      invoke: async (cmd, args) => {
+        calls.push([cmd, args]);
+        if (cmd === 'import_growth' && failImport) throw new Error('database error: disk full');
+        return cmd === 'list_goals' ? { goals: [], checks: [] } : null;
+      },
+      listen: () => () => undefined,
+    };
+    localStorage.setItem('vantle-goals', old.goals);
+    localStorage.setItem('vantle-notes', old.notes);
     const store = new NativeStore(hostBridge(host));
-    await store.goals.add({ title: 'Read' });
-    await store.notes.add({ kind: 'note', title: 'Idea' });
-    expect(JSON.parse(localStorage.getItem('vantle-goals')!).goals).toHaveLength(1);
-    expect(JSON.parse(localStorage.getItem('vantle-notes')!)).toHaveLength(1);
+    // A failed import keeps the old records where they are and fails the read.
+    await expect(store.goals.list()).rejects.toThrow('disk full');
+    expect(localStorage.getItem('vantle-goals')).toBe(old.goals);
+    failImport = false;
+    await store.goals.list();
+    await store.notes.list();
+    await store.goals.setCheck('g1', today, 2);
+    expect(calls.filter(([cmd]) => cmd === 'import_growth')).toEqual([
+      [
+        'import_growth',
+        { goals: [goal], checks: [{ goalId: 'g1', day: today, count: 1 }], notes: [note] },
+      ],
+      [
+        'import_growth',
+        { goals: [goal], checks: [{ goalId: 'g1', day: today, count: 1 }], notes: [note] },
+      ],
+    ]);
+    expect(calls.slice(-3).map(([cmd]) => cmd)).toEqual([
+      'list_goals',
+      'list_notes',
+      'set_goal_check',
+    ]);
+    expect(localStorage.getItem('vantle-goals')).toBeNull();
+    expect(localStorage.getItem('vantle-notes')).toBeNull();
   });
 });

@@ -1,27 +1,26 @@
 // The local back end inside the desktop host: tasks, projects and sections live in
 // the native store and are reached through its commands; results and error texts
-// pass through unchanged. Goals and notes, which the native store does not keep,
-// live in the web view's local storage.
+// pass through unchanged. Goals and notes are the core's too, in tables of their own.
 import type { Host } from './host';
-import { LocalGoals } from './local-goals';
-import { LocalNotes } from './local-notes';
+import { LocalStorageImport, NativeGoals, NativeNotes } from './native-growth';
 import { INLINE_IMAGES } from './picture';
 import type { NewTask, ProjectPatch, TaskPatch, TaskUpdateOptions } from './records';
-import { KEYS, pageStorage } from './storage';
+import { pageStorage } from './storage';
 import { LOCAL_CAPABILITIES, type ClientStore, type SectionStore, type TaskSearch } from './store';
 
 export class NativeStore implements ClientStore {
   readonly capabilities = LOCAL_CAPABILITIES;
-  readonly goals: LocalGoals;
-  readonly notes: LocalNotes;
+  readonly goals: NativeGoals;
+  readonly notes: NativeNotes;
   readonly images = INLINE_IMAGES;
 
   constructor(
     private readonly host: Host,
     storage: Storage | undefined = pageStorage(),
   ) {
-    this.goals = new LocalGoals(KEYS.goals, storage);
-    this.notes = new LocalNotes(KEYS.notes, storage);
+    const before = new LocalStorageImport(host, storage);
+    this.goals = new NativeGoals(host, before);
+    this.notes = new NativeNotes(host, before);
   }
 
   listTasks = () => this.host.invoke('list_tasks');

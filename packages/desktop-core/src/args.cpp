@@ -245,4 +245,24 @@ Decoded<std::optional<std::uint32_t>> Args::optional_count(const char* key) cons
     return std::optional<std::uint32_t>(static_cast<std::uint32_t>(it->get<std::uint64_t>()));
 }
 
+Decoded<const nlohmann::json*> Args::value(const char* key) const {
+    auto it = m_object.find(key);
+    if (it == m_object.end() || it->is_null()) {
+        return unexpected(error(key, "missing argument"));
+    }
+    return &*it;
+}
+
+Decoded<std::int64_t> Args::count(const char* key) const {
+    auto it = m_object.find(key);
+    bool in_range =
+        it != m_object.end() && it->is_number_integer() && !it->is_number_unsigned()
+            ? it->get<std::int64_t>() >= -1'000'000 && it->get<std::int64_t>() <= 1'000'000
+            : it != m_object.end() && it->is_number_unsigned() && it->get<std::uint64_t>() <= 1'000'000;
+    if (!in_range) {
+        return unexpected(error(key, "expected an integer from -1000000 to 1000000"));
+    }
+    return it->get<std::int64_t>();
+}
+
 } // namespace vantle::core::args

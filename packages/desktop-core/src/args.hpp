@@ -31,6 +31,10 @@ public:
     Decoded<ProjectPatch> project_patch(const char* key) const;
     // Missing or null is nothing; otherwise an integer from 0 to 4294967295.
     Decoded<std::optional<std::uint32_t>> optional_count(const char* key) const;
+    // Any JSON value but null; the record rules of the operation check its shape.
+    Decoded<const nlohmann::json*> value(const char* key) const;
+    // An integer from -1000000 to 1000000 (a day's goal count).
+    Decoded<std::int64_t> count(const char* key) const;
 
 private:
     StoreError error(const char* key, std::string_view what) const;

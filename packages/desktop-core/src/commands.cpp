@@ -3,6 +3,7 @@
 #include "args.hpp"
 #include "try.hpp"
 #include "vantle/core/cache.hpp"
+#include "vantle/core/growth.hpp"
 #include "vantle/core/json_writer.hpp"
 #include "vantle/core/operations.hpp"
 
@@ -38,9 +39,15 @@ template <typename T> StoreResult<std::string> as_json(const StoreResult<T>& r) 
     }
 }
 
+// What an import took over, by record kind.
+StoreResult<std::string> import_answer(const StoreResult<GrowthImport>& r) {
+    VANTLE_TRY_VOID(r);
+    return nlohmann::json{{"goals", r->goals}, {"checks", r->checks}, {"notes", r->notes}}.dump();
+}
+
 // Arguments are decoded in order and the first that fails answers, before the store is touched.
-const std::array<Command, 17>& command_table() {
-    static const std::array<Command, 17> table = {{
+const std::array<Command, 25>& command_table() {
+    static const std::array<Command, 25> table{{
         {"list_tasks", TrayRefresh::No,
          [](CommandContext& c, const Args&) { return as_json(list_tasks(c.store)); }},
         {"search_tasks", TrayRefresh::No,
@@ -99,6 +106,44 @@ const std::array<Command, 17>& command_table() {
          [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
              VANTLE_TRY(id, a.string("id"));
              return as_json(delete_section(c.store, id));
+         }},
+        {"list_goals", TrayRefresh::No,
+         [](CommandContext& c, const Args&) -> StoreResult<std::string> { return list_goals(c.store); }},
+        {"save_goal", TrayRefresh::No,
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(goal, a.value("goal"));
+             return as_json(save_goal(c.store, *goal));
+         }},
+        {"delete_goal", TrayRefresh::No,
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(id, a.string("id"));
+             return as_json(delete_goal(c.store, id));
+         }},
+        {"set_goal_check", TrayRefresh::No,
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(goal_id, a.string("goalId"));
+             VANTLE_TRY(day, a.string("day"));
+             VANTLE_TRY(count, a.count("count"));
+             return as_json(set_goal_check(c.store, GoalCheck{goal_id, day, count}));
+         }},
+        {"list_notes", TrayRefresh::No,
+         [](CommandContext& c, const Args&) -> StoreResult<std::string> { return list_notes(c.store); }},
+        {"save_note", TrayRefresh::No,
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(note, a.value("note"));
+             return as_json(save_note(c.store, *note));
+         }},
+        {"delete_note", TrayRefresh::No,
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(id, a.string("id"));
+             return as_json(delete_note(c.store, id));
+         }},
+        {"import_growth", TrayRefresh::No,
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             VANTLE_TRY(goals, a.value("goals"));
+             VANTLE_TRY(checks, a.value("checks"));
+             VANTLE_TRY(notes, a.value("notes"));
+             return import_answer(import_growth(c.store, *goals, *checks, *notes));
          }},
         {"read_cache", TrayRefresh::No,
          [](CommandContext& c, const Args& a) -> StoreResult<std::string> {

@@ -60,6 +60,26 @@ ALTER TABLE project ADD COLUMN description TEXT NOT NULL DEFAULT '';
     "ALTER TABLE task ADD COLUMN series_id TEXT;",
     "ALTER TABLE project ADD COLUMN icon TEXT;",
     "ALTER TABLE task ADD COLUMN start_date TEXT;",
+    // Daily goals and notes are the interface's records, kept whole as JSON; the keys the store acts on
+    // (a goal's checks, a list's items) are columns.
+    R"sql(
+CREATE TABLE goal (
+  id TEXT PRIMARY KEY,
+  body TEXT NOT NULL
+);
+CREATE TABLE goal_check (
+  goal_id TEXT NOT NULL REFERENCES goal(id) ON DELETE CASCADE,
+  day TEXT NOT NULL,
+  count INTEGER NOT NULL,
+  PRIMARY KEY (goal_id, day)
+);
+CREATE TABLE note (
+  id TEXT PRIMARY KEY,
+  parent_id TEXT,
+  body TEXT NOT NULL
+);
+CREATE INDEX note_parent ON note(parent_id) WHERE parent_id IS NOT NULL;
+)sql",
 };
 
 std::expected<int, StoreError> user_version(sqlite3* db) {

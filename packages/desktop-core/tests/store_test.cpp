@@ -76,7 +76,7 @@ TEST(OpenStore, NewFileIsCurrentWithOnlyTheInbox) {
     auto store = open_in(dir);
     ASSERT_TRUE(store);
     RawDb raw(dir.path() / "vantle" / "vantle.db");
-    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "6");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "7");
     EXPECT_EQ(raw.scalar("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(raw.scalar("SELECT COUNT(*) FROM project"), "1");
     EXPECT_EQ(raw.scalar("SELECT id || '|' || name || '|' || color || '|' || is_inbox FROM project"),
@@ -90,7 +90,7 @@ TEST(OpenStore, NewFileIsCurrentWithOnlyTheInbox) {
                    3)
             .find("task_open_due"),
         std::string::npos);
-    for (const char* table : {"pending_op", "meta", "section"}) {
+    for (const char* table : {"pending_op", "meta", "section", "goal", "goal_check", "note"}) {
         EXPECT_EQ(raw.scalar(std::string("SELECT COUNT(*) FROM sqlite_master WHERE name = '") + table + "'"),
                   "1");
     }
@@ -134,7 +134,7 @@ TEST(OpenStore, VersionThreeFileGetsOnlyTheLaterMigrations) {
     ASSERT_EQ(projects->size(), 2u); // the Inbox was added beside the old project
     EXPECT_FALSE(projects->at(1).icon);
     RawDb raw(file);
-    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "6");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "7");
 }
 
 TEST(OpenStore, FailedMigrationLeavesNothingHalfApplied) {
@@ -157,7 +157,7 @@ TEST(OpenStore, FailedMigrationLeavesNothingHalfApplied) {
 
     raw.exec("ALTER TABLE project DROP COLUMN description");
     EXPECT_TRUE(open_in(dir)) << "the retry after the cause is gone must succeed";
-    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "6");
+    EXPECT_EQ(raw.scalar("PRAGMA user_version"), "7");
 }
 
 TEST(OpenStore, NewerFileIsUsedUnchanged) {

@@ -12,7 +12,7 @@ struct sqlite3;
 
 namespace vantle::core {
 
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 7;
 
 // The one open connection to the store file, guarded by one lock. Every database access takes the lock
 // for its duration.

@@ -1,14 +1,12 @@
-// The small celebration at a check button when a task is completed: a ring that grows
-// and fades and ten dots that fly outward. Drawn on the page, not inside the row, so the
-// row can fade or leave the list while it plays.
+// The small celebration at a check button when a task or a daily goal is done: a ring
+// that grows and fades and a few dots (ten unless asked) that fly outward. Drawn on the
+// page, not inside the row, so the row can fade or leave the list while it plays.
 
 export function prefersReducedMotion(): boolean {
   return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 }
 
-const DOTS = 10;
-
-export function burstAt(anchor: Element): void {
+export function burstAt(anchor: Element, dots = 10): void {
   const box = anchor.getBoundingClientRect();
   const layer = document.createElement('div');
   layer.setAttribute('aria-hidden', 'true');
@@ -34,8 +32,8 @@ export function burstAt(anchor: Element): void {
     { duration: 480, easing: 'cubic-bezier(0.2, 0.6, 0.3, 1)', fill: 'forwards' },
   );
 
-  for (let i = 0; i < DOTS; i++) {
-    const angle = (i / DOTS) * Math.PI * 2 + Math.random() * 0.4;
+  for (let i = 0; i < dots; i++) {
+    const angle = (i / dots) * Math.PI * 2 + Math.random() * 0.4;
     const distance = 18 + Math.random() * 16;
     const dot = document.createElement('span');
     dot.className = `absolute size-1.5 rounded-full ${i % 2 ? 'bg-primary' : 'bg-chart-4'}`;
