@@ -9,6 +9,10 @@ afterEach(() => {
   delete window.__VANTLE_HOST__;
 });
 
+/** What an empty core answers: an empty goal book for the goals, an empty list for the rest. */
+const emptyAnswer = (cmd: string) =>
+  cmd === 'list_goals' ? { goals: [], checks: [] } : cmd.startsWith('list_') ? [] : null;
+
 describe('AppBootstrap', () => {
   it('opens on the browser store with the Inbox and no window buttons', async () => {
     render(AppBootstrap, { props });
@@ -25,7 +29,7 @@ describe('AppBootstrap', () => {
         calls.push(cmd);
         if (cmd === 'list_projects')
           return [{ id: 'inbox', name: 'Inbox', color: '#9aa3a8', isInbox: true }];
-        return cmd.startsWith('list_') ? [] : null;
+        return emptyAnswer(cmd);
       }),
       listen: vi.fn(() => () => undefined),
     };
@@ -52,7 +56,7 @@ describe('AppBootstrap', () => {
     window.__VANTLE_HOST__ = {
       invoke: async (cmd: string) => {
         calls.push(cmd);
-        return cmd.startsWith('list_') ? [] : null;
+        return emptyAnswer(cmd);
       },
       listen: () => () => undefined,
     };
@@ -77,7 +81,7 @@ describe('AppBootstrap', () => {
     window.__VANTLE_HOST__ = {
       invoke: async (cmd: string, args: object) => {
         if (cmd === 'open_url') opened.push(args);
-        return cmd.startsWith('list_') ? [] : null;
+        return emptyAnswer(cmd);
       },
       listen: () => () => undefined,
     };
@@ -112,7 +116,7 @@ describe('AppBootstrap', () => {
     window.__VANTLE_HOST__ = {
       invoke: async (cmd: string, args: object) => {
         if (cmd === 'open_url') opened.push(args);
-        return cmd.startsWith('list_') ? [] : null;
+        return emptyAnswer(cmd);
       },
       listen: () => () => undefined,
     };

@@ -10,6 +10,7 @@ export const KNOWN_VIEWS: readonly string[] = [
   'projects',
   'project',
   'settings',
+  'goals',
 ];
 
 export function isKnownView(view: string | null | undefined): view is string {
@@ -51,6 +52,7 @@ export function viewAllowed(
   const feature = VIEW_FEATURE[view];
   if (feature && !featureOn(features, feature)) return false;
   if (view === 'boards' || view === 'workspace') return !!store.teams;
+  if (view === 'goals') return !!store.goals;
   if (view === 'notes') return !!store.notes && settings.notes === true;
   if (view === 'lists') return !!store.notes && settings.lists === true;
   if (view === 'dreams') {
