@@ -547,6 +547,54 @@ test('WebDriver: Ctrl+Alt+A on the hidden window focuses My day\'s composer; Ent
   assert.notEqual(await trayProperty(bus, 'Title'), before);
 });
 
+test('WebDriver: a goal ticked on My day survives kill -9 100 ms later, every round', async () => {
+  // The tick goes through the card's check button, the page's store and the core; the program is
+  // then killed without warning and the store file read afresh.
+  const rounds = Number(process.env.VANTLE_KILL_ROUNDS || 20);
+  const home = freshHome();
+  const today = localDay(0);
+  const now = new Date().toISOString();
+  const goal = {
+    id: 'kill-goal',
+    title: 'Stretch',
+    kind: 'check',
+    target: 1,
+    days: 127,
+    remindAt: null,
+    position: 1,
+    archived: false,
+    createdAt: now,
+    updatedAt: now,
+  };
+  await seed(home, 'save_goal', { goal });
+  const countToday = async () => {
+    const book = await seed(home, 'list_goals', {});
+    return book.checks.find((c) => c.goalId === goal.id && c.day === today)?.count ?? 0;
+  };
+  let losses = 0;
+  for (let round = 0; round < rounds; round++) {
+    await seed(home, 'set_goal_check', { goalId: goal.id, day: today, count: 0 });
+    const wd = await openSession(P.vantle, home.env);
+    try {
+      const pid = await waitFor('the program', () => childPid(wd.driver.pid));
+      const button = await waitFor(
+        'the goal on My day',
+        () => wd.find('button[aria-label="Mark Stretch done"]').catch(() => null),
+        20000,
+        100,
+      );
+      await wd.click(button);
+      await sleep(100);
+      process.kill(pid, 'SIGKILL');
+    } finally {
+      await wd.close();
+    }
+    if ((await countToday()) !== 1) losses++;
+  }
+  console.log(`       kill -9 rounds: ${rounds}, ticks lost: ${losses}`);
+  assert.equal(losses, 0);
+});
+
 test('WebDriver: screenshot of the running window', async () => {
   const { wd } = await session();
   await wd.exec(`window.__VANTLE_HOST__.invoke('window_hide', {}); return true;`);
