@@ -99,6 +99,7 @@ describe('navigation', () => {
       ['3', 'Plan'],
       ['p', 'Projects'],
       [',', 'Settings'],
+      ['7', 'Daily goals'],
       ['1', 'My day'],
     ];
     for (const [key, title] of steps) {
@@ -112,7 +113,7 @@ describe('navigation', () => {
     );
     // Keys of views this build does not have do nothing.
     await page.keyboard.press('4');
-    await page.keyboard.press('7');
+    await page.keyboard.press('5');
     assert.equal(await crumb(page), 'My day');
 
     // From another view, q brings back My day; inside the composer it is just a letter.
