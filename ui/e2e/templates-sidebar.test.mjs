@@ -74,11 +74,19 @@ describe('task templates and the sidebar settings', () => {
     await page.goto(`${app.server.url}?view=settings`);
     const card = settingsCard(page, 'Sidebar');
     await card.waitFor();
-    assert.deepEqual(await sidebarViews(page).allInnerTexts(), ['My day', 'Inbox', 'Plan']);
+    assert.deepEqual(await sidebarViews(page).allInnerTexts(), [
+      'My day',
+      'Inbox',
+      'Plan',
+      'Daily goals',
+    ]);
     // My day can move but not be hidden.
     assert.equal(await card.getByRole('switch', { name: 'Show My day' }).count(), 0);
     assert.equal(await card.getByRole('button', { name: 'Move My day up' }).isDisabled(), true);
-    assert.equal(await card.getByRole('button', { name: 'Move Plan down' }).isDisabled(), true);
+    assert.equal(
+      await card.getByRole('button', { name: 'Move Daily goals down' }).isDisabled(),
+      true,
+    );
 
     await card.getByRole('switch', { name: 'Show Inbox' }).click();
     await sidebarViews(page).getByText('Inbox').waitFor({ state: 'detached' });
@@ -88,12 +96,12 @@ describe('task templates and the sidebar settings', () => {
       () =>
         [...document.querySelectorAll('nav[aria-label="Views"] button')]
           .map((b) => b.textContent?.trim())
-          .join() === 'Plan,My day',
+          .join() === 'Plan,My day,Daily goals',
     );
     // The hidden view stays in the card, switched off, to be brought back.
     assert.deepEqual(
       (await card.getByRole('listitem').allInnerTexts()).map((t) => t.trim()),
-      ['Plan', 'My day', 'Inbox'],
+      ['Plan', 'My day', 'Inbox', 'Daily goals'],
     );
     assert.equal(
       await card.getByRole('switch', { name: 'Show Inbox' }).getAttribute('aria-checked'),
@@ -122,7 +130,7 @@ describe('task templates and the sidebar settings', () => {
     // All of it survives a reload.
     await page.reload();
     await sidebar.waitFor();
-    assert.deepEqual(await sidebarViews(page).allInnerTexts(), ['Plan', 'My day']);
+    assert.deepEqual(await sidebarViews(page).allInnerTexts(), ['Plan', 'My day', 'Daily goals']);
     assert.equal(await sidebar.getAttribute('data-style'), 'floating');
     assert.deepEqual(errors, []);
     await page.close();
