@@ -551,6 +551,9 @@ test('WebDriver: a goal ticked on My day survives kill -9 100 ms later, every ro
   // The tick goes through the card's check button, the page's store and the core; the program is
   // then killed without warning and the store file read afresh.
   const rounds = Number(process.env.VANTLE_KILL_ROUNDS || 20);
+  // One instance per session bus: the shared program ends first (the next test starts another).
+  while (sessionCleanups.length) await sessionCleanups.pop()();
+  shared = undefined;
   const home = freshHome();
   const today = localDay(0);
   const now = new Date().toISOString();
