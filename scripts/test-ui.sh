@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Interface checks from a fresh checkout: install, type-check, lint, format, unit
 # tests, production build, then the end-to-end tests in Debian's Chromium.
-# Set VANTLE_CMD to a built vantle-cmd to run the store tests against the core too.
+# Set VANTLE_CMD to a built vantle-cmd to run the store tests against the core too, and VANTLE_SERVER to a
+# built vantle-server for the account tests (they also find build/packages/server/vantle-server).
 set -euo pipefail
 
 ui="$(cd "$(dirname "${BASH_SOURCE[0]}")/../ui" && pwd)"

@@ -137,8 +137,10 @@ fi
 if [ -x "$here/test-ui.sh" ] && [ -f ui/package.json ]; then
     echo "== interface tests =="
     log="$(mktemp)"
-    # The store and repeat tests of the interface check their results against the real core.
-    VANTLE_CMD="$root/build/src/cmd/vantle-cmd" "$here/test-ui.sh" 2>&1 | tee "$log"
+    # The store and repeat tests of the interface check their results against the real core; the
+    # account tests (server client, synchronised store, sync chaos) run against the real server.
+    VANTLE_CMD="$root/build/src/cmd/vantle-cmd" VANTLE_SERVER="$root/build/packages/server/vantle-server" \
+        "$here/test-ui.sh" 2>&1 | tee "$log"
     rc=${PIPESTATUS[0]}
     # Each runner of the interface prints "N passed, N failed" or vitest's "Tests  N passed".
     # Runners colour their summaries; read them without the escape codes.

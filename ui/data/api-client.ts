@@ -41,6 +41,8 @@ export interface ApiClientOptions {
   vault: SessionVault;
   /** The platform's fetch; tests pass one that can cut the connection. */
   fetch?: typeof fetch;
+  /** The time limit of an ordinary call (30 000 ms); a test of lost answers shortens it. */
+  callTimeout?: number;
 }
 
 export const CALL_TIMEOUT = 30_000;
@@ -98,6 +100,7 @@ export class ApiClient {
   private session: Session | null = null;
   private readonly vault: SessionVault;
   private readonly fetcher: typeof fetch;
+  private readonly callTimeout: number;
   private readonly inFlight = new Set<AbortController>();
   private refreshing: Promise<boolean> | undefined;
   private switching: Promise<boolean> | undefined;
@@ -114,6 +117,7 @@ export class ApiClient {
     this.fallbacks = [...(options.fallbacks ?? [])];
     this.vault = options.vault;
     this.fetcher = options.fetch ?? ((input, init) => fetch(input, init));
+    this.callTimeout = options.callTimeout ?? CALL_TIMEOUT;
   }
 
   /** A client for an address, with the session its vault keeps (none when unreadable). */
@@ -194,7 +198,7 @@ export class ApiClient {
     if (options.auth !== false && this.session) {
       headers['Authorization'] = `Bearer ${this.session.accessToken}`;
     }
-    let timeout = options.timeout ?? CALL_TIMEOUT;
+    let timeout = options.timeout ?? this.callTimeout;
     if (raw) timeout = Math.max(timeout, LONG_TIMEOUT);
     const controller = new AbortController();
     this.inFlight.add(controller);

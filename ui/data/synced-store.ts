@@ -559,9 +559,16 @@ export class SyncedStore implements ClientStore {
     const id = this.resolve(rawId);
     const project = this.cache.projects.find((p) => p.id === id);
     if (project?.isInbox) throw new Error("The Inbox can't be deleted");
+    const gone = new Set([
+      ...this.cache.tasks.filter((t) => t.projectId === id).map((t) => t.id),
+      ...this.cache.sections.filter((s) => s.projectId === id).map((s) => s.id),
+    ]);
     this.cache.projects = this.cache.projects.filter((p) => p.id !== id);
     this.cache.tasks = this.cache.tasks.filter((t) => t.projectId !== id);
     this.cache.sections = this.cache.sections.filter((s) => s.projectId !== id);
+    // The server deletes them with the project: their queued changes would only be refused.
+    this.cache.ops = this.cache.ops.filter((op) => !gone.has(op.id));
+    this.forgetInFlight(gone);
     this.queue({ kind: 'project.delete', id, body: {}, label: project?.name });
   }
 
