@@ -48,7 +48,7 @@ interface Ledger {
 
 const pickOf = <T>(items: readonly T[]): T | undefined =>
   items.length ? items[Math.floor(random() * items.length)] : undefined;
-const token = (text: string) => text.split(' ')[0]!;
+const token = (text: string | undefined) => (text ?? '').split(' ')[0]!;
 
 async function device(name: string, email: string): Promise<Device> {
   const net = link();

@@ -173,6 +173,25 @@ describe.skipIf(!vantleServer)('SyncedStore against vantle-server', () => {
     await d.store.close();
   });
 
+  it('keeps the next task of a series whose first task was deleted before it was sent', async () => {
+    const d = await device();
+    d.net.offline = true;
+    const first = await d.store.addTask({
+      title: 'Walk',
+      dueDate: '2026-03-02',
+      recurrence: 'daily',
+    });
+    const done = await d.store.updateTask(first.id, { completedAt: '2026-03-02T15:00:00.000Z' });
+    await d.store.deleteTask(first.id);
+    d.net.offline = false;
+    await d.store.sync();
+    expect(d.refused).toEqual([]);
+    const onServer = await serverTasks(d);
+    expect(onServer).toEqual([expect.objectContaining({ title: 'Walk', dueDate: '2026-03-03' })]);
+    expect(done.nextOccurrenceId).toBeTruthy();
+    await d.store.close();
+  });
+
   it('undoing a completion takes back an untouched next task but keeps one the person edited', async () => {
     const d = await device();
     await d.store.addTask({ title: 'Stretch', dueDate: '2026-03-02', recurrence: 'daily' });

@@ -869,6 +869,12 @@ export class SyncedStore implements ClientStore {
     for (;;) {
       const op = this.cache.ops[0];
       if (!op) return;
+      // A series whose first task was deleted before it reached the server goes on
+      // without it: the series link is a label, not something this task depends on.
+      const series = op.body['seriesId'];
+      if (typeof series === 'string' && isTemporary(series) && series !== op.id) {
+        op.body['seriesId'] = null;
+      }
       const missing = REFERENCE_FIELDS.map((f) => op.body[f]).find(
         (v): v is string => typeof v === 'string' && isTemporary(v) && v !== op.id,
       );
