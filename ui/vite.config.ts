@@ -16,7 +16,13 @@ function projectVersion(): string {
 // from a loopback HTTP server, so every asset address must be relative.
 export default defineConfig({
   base: './',
-  define: { __VANTLE_VERSION__: JSON.stringify(projectVersion()) },
+  define: {
+    __VANTLE_VERSION__: JSON.stringify(projectVersion()),
+    // The server an account signs in to unless the person names another: a build setting.
+    __VANTLE_SERVER_URL__: JSON.stringify(
+      process.env['VANTLE_SERVER_URL'] || 'http://127.0.0.1:8787',
+    ),
+  },
   plugins: [tailwindcss(), svelte()],
   build: {
     outDir: 'dist',

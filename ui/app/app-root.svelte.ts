@@ -24,7 +24,7 @@ import {
 } from '../data/settings';
 import type { SiteInfo } from '../data/site';
 import { isObject } from '../data/storage';
-import { featureOn, type Capabilities, type ClientStore } from '../data/store';
+import { featureOn, type Capabilities, type ClientStore, type RemoteLink } from '../data/store';
 import { isKnownView, queryValue, startViewOf, viewAllowed } from '../data/views';
 
 export const SEARCH_DELAY_MS = 220;
@@ -315,6 +315,31 @@ export class AppRootState implements LiveState {
     this.openTaskId = id;
   }
 
+  /**
+   * Changes made elsewhere: a burst of "changed" events is one reload after a quiet
+   * 350 ms; "settings" re-reads the settings.
+   */
+  private followRemote(remote: RemoteLink): () => void {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const stop = remote.subscribe((event) => {
+      if (event.type === 'settings') {
+        void this.store.settings
+          ?.load()
+          .then((stored) => {
+            if (isObject(stored) && Object.keys(stored).length > 0) this.settings = stored;
+          })
+          .catch(() => undefined);
+        return;
+      }
+      clearTimeout(timer);
+      timer = setTimeout(() => void this.reload().catch(() => undefined), 350);
+    });
+    return () => {
+      clearTimeout(timer);
+      stop();
+    };
+  }
+
   /** The start sequence; the returned function undoes what it set up. */
   async start(
     onQuickAdd: (handler: () => void) => () => void,
@@ -343,6 +368,7 @@ export class AppRootState implements LiveState {
     }
     // The frame hands in the add key's step (My day with its composer open).
     stops.push(onQuickAdd(quickAdd));
+    if (this.store.remote) stops.push(this.followRemote(this.store.remote));
     if (this.urlTask) await this.openTask(this.urlTask);
     return () => {
       clearTimeout(this.searchTimer);

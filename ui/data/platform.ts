@@ -2,6 +2,7 @@
 // on the mode (sign-in, sign-out, the sync button, the tray's due count) are absent
 // when they do not apply.
 import type { WindowControls } from './host';
+import type { SyncStatus } from './synced-store';
 
 export interface Platform {
   chrome: string;
@@ -13,4 +14,6 @@ export interface Platform {
   dueCount?(count: number): void;
   onSignIn?(): void;
   onSignOut?(): void;
+  /** Account mode: the sync status, and a sync on request (the header's sync button). */
+  sync?: { status: SyncStatus; run(): Promise<void> };
 }
