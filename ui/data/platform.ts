@@ -15,5 +15,5 @@ export interface Platform {
   onSignIn?(): void;
   onSignOut?(): void;
   /** Account mode: the sync status, and a sync on request (the header's sync button). */
-  sync?: { status: SyncStatus; run(): Promise<void> };
+  sync?: { status: SyncStatus; server: string; run(): Promise<void> };
 }
