@@ -65,6 +65,33 @@ describe('sidebar', () => {
     expect(within(views()).getByRole('button', { name: /^My day/ }).title).toBe('My day (1)');
   });
 
+  it("counts an account's Inbox, whose id is the server's, by its flag", async () => {
+    const { root } = await setup(0);
+    const inbox = { id: 'srv-7f3a', name: 'Inbox', color: '#9aa3a8', isInbox: true };
+    const task = (id: string) => ({
+      id,
+      projectId: inbox.id,
+      title: id,
+      description: '',
+      priority: 4,
+      dueDate: null,
+      startDate: null,
+      labels: [],
+      completedAt: null,
+      createdAt: '2026-01-01T00:00:00.000Z',
+      updatedAt: '2026-01-01T00:00:00.000Z',
+      parentId: null,
+      sectionId: null,
+      recurrence: null,
+      remindAt: null,
+      seriesId: null,
+    });
+    root.projects = [inbox];
+    root.tasks = [task('t1'), task('t2')];
+    flushSync();
+    expect(within(views()).getByRole('button', { name: /^Inbox/ }).textContent).toMatch(/2\s*$/);
+  });
+
   it('shows the first 8 projects, "{n} more" / "Show fewer", and all while a later one is open', async () => {
     const { root, ids } = await setup(10);
     const names = () =>
