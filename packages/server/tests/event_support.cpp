@@ -4,7 +4,7 @@
 
 namespace vantle::server::testing {
 
-Account sign_up(std::uint16_t port, const std::string& email) {
+StreamAccount sign_up(std::uint16_t port, const std::string& email) {
     const nlohmann::json body = {
         {"email", email}, {"name", "Events"}, {"password", "a long enough secret 42"}};
     const auto r =

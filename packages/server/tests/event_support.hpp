@@ -12,13 +12,13 @@
 
 namespace vantle::server::testing {
 
-struct Account {
+struct StreamAccount {
     std::string user_id;
     std::string access_token;
 };
 
 // Signs up a new account on the server; fails the test when the server refuses.
-Account sign_up(std::uint16_t port, const std::string& email);
+StreamAccount sign_up(std::uint16_t port, const std::string& email);
 
 // One server-sent event as it arrived: its id, its name ("message" when none) and its data.
 struct Frame {

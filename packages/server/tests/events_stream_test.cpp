@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A change of the user's data that every build has: saving the settings publishes a "settings" event.
-void change_settings(std::uint16_t port, const Account& who, const std::string& instance, int n) {
+void change_settings(std::uint16_t port, const StreamAccount& who, const std::string& instance, int n) {
     const nlohmann::json body = {{"theme", n % 2 == 0 ? "dark" : "light"}, {"n", n}};
     const auto r = http_request(port, "PUT", "/v1/me/settings", body.dump(),
                                 {{"Content-Type", "application/json"},
@@ -53,8 +53,8 @@ protected:
 
 TEST_P(EventsTest, ReadyThenEachChangeWithItsOriginAndOnlyToItsUser) {
     start();
-    const Account a = sign_up(port(), "a@example.test");
-    const Account b = sign_up(port(), "b@example.test");
+    const StreamAccount a = sign_up(port(), "a@example.test");
+    const StreamAccount b = sign_up(port(), "b@example.test");
     EventReader sa(port(), a.access_token);
     EventReader sb(port(), b.access_token);
 
@@ -84,7 +84,7 @@ TEST_P(EventsTest, ReadyThenEachChangeWithItsOriginAndOnlyToItsUser) {
 
 TEST_P(EventsTest, SinceReplaysWhatWasMissedAndExpiresWhenTheWindowMovedOn) {
     start({"--event-history", "3"});
-    const Account a = sign_up(port(), "resume@example.test");
+    const StreamAccount a = sign_up(port(), "resume@example.test");
     std::vector<std::string> cursors;
     {
         EventReader s(port(), a.access_token);
@@ -131,7 +131,7 @@ TEST_P(EventsTest, SinceReplaysWhatWasMissedAndExpiresWhenTheWindowMovedOn) {
 
 TEST_P(EventsTest, HeartbeatsKeepAnIdleStreamAliveAndTheTokenStaysOutOfTheLog) {
     start({"--event-heartbeat-ms", "150"});
-    const Account a = sign_up(port(), "idle@example.test");
+    const StreamAccount a = sign_up(port(), "idle@example.test");
     EventReader s(port(), a.access_token);
     ASSERT_TRUE(s.wait_for_event("ready"));
     int pings = 0;
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, EventsTest, ::testing::Values(Backend::Sqlite
 // be; the open stream must end with "expired" when that moment passes, so the client refreshes.
 TEST(EventsToken, AStreamEndsWithExpiredWhenItsTokenExpires) {
     ServerProcess server(Backend::Sqlite);
-    const Account a = sign_up(server.port(), "expiry@example.test");
+    const StreamAccount a = sign_up(server.port(), "expiry@example.test");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((server.data_dir() / "data" / "server.db").c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);
@@ -184,7 +184,7 @@ TEST(EventsScaleOut, AChangeThroughOneProcessReachesStreamsOnTheOther) {
     FreshPostgres pg;
     ServerProcess one(Backend::Sqlite, {"--db", pg.url()});
     ServerProcess two(Backend::Sqlite, {"--db", pg.url()});
-    const Account a = sign_up(one.port(), "scale@example.test");
+    const StreamAccount a = sign_up(one.port(), "scale@example.test");
 
     EventReader on_one(one.port(), a.access_token);
     EventReader on_two(two.port(), a.access_token);

@@ -42,7 +42,7 @@ std::string integrity(const std::filesystem::path& file) {
     return result;
 }
 
-std::set<std::string> task_ids(std::uint16_t port, const Account& who) {
+std::set<std::string> task_ids(std::uint16_t port, const StreamAccount& who) {
     const auto r =
         http_request(port, "GET", "/v1/tasks", {}, {{"Authorization", "Bearer " + who.access_token}});
     EXPECT_EQ(r.status, 200) << r.body;
@@ -62,7 +62,7 @@ TEST(ServerCrash, AcknowledgedWritesSurviveSigkill) {
     const std::vector<std::string> args = {"--db", "sqlite:" + file.string()};
     std::mt19937 rng(20261215);
     std::set<std::string> acked;
-    Account account;
+    StreamAccount account;
     int writes = 0;
     for (int round = 0; round < rounds(); ++round) {
         ServerProcess server(Backend::Sqlite, args);
