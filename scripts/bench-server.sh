@@ -79,6 +79,12 @@ LUA
 wrk -t2 -c8 -d"${secs}s" -s "$tmp/post.lua" "http://127.0.0.1:$server_port/v1/tasks" >"$tmp/post.txt"
 echo "POST /v1/tasks: $(rps "$tmp/post.txt") req/s, mean $(latency_ms "$tmp/post.txt") ms (8 connections, SQLite WAL, synchronous writes)"
 
+# The streams are measured on a fresh process over the same data: the heap the sync runs above left behind
+# (the C library keeps freed memory for reuse) would otherwise hide what the streams themselves cost.
+kill "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+start server2 "$bin/vantle-server" --listen 127.0.0.1:0 --db "sqlite:$tmp/server.db" --mail-outbox "$tmp/outbox"
+server_port=$PORT server_pid=$PID
 rss_before=$(awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$server_pid/status")
 echo "server RSS before the streams: $rss_before MB"
 python3 "$load" streams --port "$server_port" --token "$token" --count "$streams" --pid "$server_pid" --rounds 5 |
