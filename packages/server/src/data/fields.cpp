@@ -56,7 +56,7 @@ Field<std::string> Fields::text(const char* key) {
 
 Field<std::string> Fields::day(const char* key) {
     auto f = text(key);
-    if (f.is_set() && !calendar::parse_date(*f.value)) {
+    if (f.is_set() && !calendar::parse_date(f.get())) {
         fail(key, "must be a date written YYYY-MM-DD");
         return {};
     }
@@ -68,18 +68,18 @@ Field<std::string> Fields::instant(const char* key) {
     if (!f.is_set()) {
         return f;
     }
-    auto ms = calendar::parse_rfc3339(*f.value);
+    auto ms = calendar::parse_rfc3339(f.get());
     auto canonical = ms ? calendar::format_instant(*ms) : std::nullopt;
     if (!canonical) {
         fail(key, "must be a date and time such as 2025-03-01T09:30:00.000Z");
         return {};
     }
-    return {true, *canonical};
+    return {true, std::move(canonical)};
 }
 
 Field<std::string> Fields::time_of_day(const char* key) {
     auto f = text(key);
-    if (f.is_set() && !calendar::parse_time_of_day(*f.value)) {
+    if (f.is_set() && !calendar::parse_time_of_day(f.get())) {
         fail(key, "must be a time of day written HH:MM");
         return {};
     }

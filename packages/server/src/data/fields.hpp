@@ -23,6 +23,8 @@ template <typename T> struct Field {
 
     bool is_set() const { return present && value.has_value(); }
     bool is_null() const { return present && !value.has_value(); }
+    // The value of a field that is_set(); callers ask first.
+    const T& get() const { return *value; } // NOLINT(bugprone-unchecked-optional-access)
 };
 
 class Fields {

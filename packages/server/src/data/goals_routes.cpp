@@ -31,11 +31,11 @@ struct GoalFields {
         remind_at = f.time_of_day("remindAt");
         position = f.not_null("position", f.integer("position"), "a whole number");
         archived = f.not_null("archived", f.boolean("archived"), "true or false");
-        if (kind.is_set() && *kind.value != "check" && *kind.value != "count") {
+        if (kind.is_set() && kind.get() != "check" && kind.get() != "count") {
             f.fail("kind", "must be \"check\" or \"count\"");
         }
         // A goal is due on at least one weekday: bit 0 Monday to bit 6 Sunday.
-        if (days.is_set() && (*days.value < 1 || *days.value > kEveryDay)) {
+        if (days.is_set() && (days.get() < 1 || days.get() > kEveryDay)) {
             f.fail("days", "must be a set of weekdays from 1 to 127");
         }
         f.check();
@@ -43,25 +43,25 @@ struct GoalFields {
 
     void apply(GoalRecord& g) const {
         if (title.is_set()) {
-            g.title = std::string(vantle::rules::text::trim(*title.value));
+            g.title = std::string(vantle::rules::text::trim(title.get()));
         }
         if (kind.is_set()) {
-            g.kind = *kind.value;
+            g.kind = kind.get();
         }
         if (target.is_set()) {
-            g.target = *target.value;
+            g.target = target.get();
         }
         if (days.is_set()) {
-            g.days = *days.value;
+            g.days = days.get();
         }
         if (remind_at.present) {
             g.remind_at = remind_at.value;
         }
         if (position.is_set()) {
-            g.position = *position.value;
+            g.position = position.get();
         }
         if (archived.is_set()) {
-            g.archived = *archived.value;
+            g.archived = archived.get();
         }
         // A "check" goal is done once a day; a "count" goal needs at least one.
         g.target = g.kind == "check" ? 1 : std::max<std::int64_t>(1, g.target);
@@ -160,7 +160,7 @@ std::vector<Route> goal_routes(const ServerContext& ctx) {
                                            return false;
                                        }
                                        goal_repository::set_check(tx, owner, req.param("id"), day,
-                                                                  *count.value);
+                                                                  count.get());
                                        return true;
                                    });
                                });

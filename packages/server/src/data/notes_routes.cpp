@@ -39,7 +39,7 @@ struct NoteFields {
         pinned = f.not_null("pinned", f.boolean("pinned"), "true or false");
         archived = f.not_null("archived", f.boolean("archived"), "true or false");
         position = f.not_null("position", f.integer("position"), "a whole number");
-        if (kind.is_set() && std::ranges::find(kKinds, *kind.value) == kKinds.end()) {
+        if (kind.is_set() && std::ranges::find(kKinds, kind.get()) == kKinds.end()) {
             f.fail("kind", "must be one of note, dream, affirmation, gratitude, list, item");
         }
         f.check();
@@ -52,13 +52,13 @@ struct NoteFields {
             }
         };
         if (kind.is_set()) {
-            n.kind = *kind.value;
+            n.kind = kind.get();
         }
         if (title.is_set()) {
-            n.title = std::string(vantle::rules::text::trim(*title.value));
+            n.title = std::string(vantle::rules::text::trim(title.get()));
         }
         if (body.is_set()) {
-            n.body = *body.value;
+            n.body = body.get();
         }
         set(n.cover, cover);
         set(n.area, area);
@@ -66,13 +66,13 @@ struct NoteFields {
         set(n.achieved_on, achieved_on);
         set(n.day, day);
         if (pinned.is_set()) {
-            n.pinned = *pinned.value;
+            n.pinned = pinned.get();
         }
         if (archived.is_set()) {
-            n.archived = *archived.value;
+            n.archived = archived.get();
         }
         if (position.is_set()) {
-            n.position = *position.value;
+            n.position = position.get();
         }
         set(n.parent_id, parent_id);
         // Only list items have a parent, and it is one of the owner's own notes.

@@ -28,12 +28,12 @@ ProjectRecord create(Connection& c, const std::string& owner, const nlohmann::js
 
     ProjectRecord p;
     p.id = new_uuid();
-    p.name = checked_field("name", vantle::rules::project_name(*name.value));
+    p.name = checked_field("name", vantle::rules::project_name(name.get()));
     p.color = color.value.value_or(kDefaultColor);
     p.description = description.value.value_or("");
     p.is_favorite = favorite.value.value_or(false);
     if (icon.is_set()) {
-        checked_field("icon", vantle::rules::project_icon(*icon.value));
+        checked_field("icon", vantle::rules::project_icon(icon.get()));
         p.icon = icon.value;
     }
     project_repository::insert(c, owner, p);
@@ -61,23 +61,23 @@ ProjectRecord patch(Connection& c, const std::string& owner, const std::string& 
         fail_field(name.present ? "name" : "archived", "the Inbox can't be renamed or archived");
     }
     if (name.is_set()) {
-        p.name = checked_field("name", vantle::rules::project_name(*name.value));
+        p.name = checked_field("name", vantle::rules::project_name(name.get()));
     }
     if (color.is_set()) {
-        p.color = *color.value;
+        p.color = color.get();
     }
     if (description.is_set()) {
-        p.description = *description.value;
+        p.description = description.get();
     }
     if (favorite.is_set()) {
-        p.is_favorite = *favorite.value;
+        p.is_favorite = favorite.get();
     }
     if (archived.is_set()) {
-        p.archived = *archived.value;
+        p.archived = archived.get();
     }
     if (icon.present) {
         if (icon.value) {
-            checked_field("icon", vantle::rules::project_icon(*icon.value));
+            checked_field("icon", vantle::rules::project_icon(icon.get()));
         }
         p.icon = icon.value;
     }
@@ -110,7 +110,7 @@ SectionRecord create_section(Connection& c, const std::string& owner, const std:
     SectionRecord s;
     s.id = new_uuid();
     s.project_id = project_id;
-    s.name = checked_field("name", vantle::rules::section_name(*name.value));
+    s.name = checked_field("name", vantle::rules::section_name(name.get()));
     s.position = section_repository::next_position(c, owner, project_id);
     section_repository::insert(c, owner, s);
     return s;
@@ -128,10 +128,10 @@ SectionRecord patch_section(Connection& c, const std::string& owner, const std::
     auto position = f.not_null("position", f.number("position"), "a number");
     f.check();
     if (name.is_set()) {
-        s.name = checked_field("name", vantle::rules::section_name(*name.value));
+        s.name = checked_field("name", vantle::rules::section_name(name.get()));
     }
     if (position.is_set()) {
-        s.position = *position.value;
+        s.position = position.get();
     }
     section_repository::update(c, owner, s);
     return s;

@@ -39,6 +39,9 @@ template <typename T> void assign_field(std::optional<T>& target, const Field<T>
 
 // The next occurrence of a task that was just completed, added like any new task.
 std::optional<TaskRecord> hand_off(Connection& c, const std::string& owner, const TaskRecord& task) {
+    if (!task.completed_at || !task.recurrence) {
+        return std::nullopt;
+    }
     std::optional<std::string_view> due;
     if (task.due_date) {
         due = *task.due_date;
@@ -105,7 +108,7 @@ TaskRecord create(Connection& c, const std::string& owner, const nlohmann::json&
     f.check();
 
     TaskRecord t;
-    t.title = checked_field("title", vantle::rules::task_title(*title.value));
+    t.title = checked_field("title", vantle::rules::task_title(title.get()));
     t.description = description.value.value_or("");
     t.priority = checked_priority(priority.value.value_or(4));
     t.due_date = due.value;
@@ -115,10 +118,10 @@ TaskRecord create(Connection& c, const std::string& owner, const nlohmann::json&
     t.series_id = series.value;
     t.position = position.value.value_or(0);
     if (recurrence.is_set()) {
-        t.recurrence = canonical_rule(*recurrence.value);
+        t.recurrence = canonical_rule(recurrence.get());
     }
     if (parent.is_set()) {
-        auto p = task_repository::find(c, owner, *parent.value);
+        auto p = task_repository::find(c, owner, parent.get());
         if (!p) {
             fail_field("parentId", "parent task not found");
         }
@@ -133,7 +136,7 @@ TaskRecord create(Connection& c, const std::string& owner, const nlohmann::json&
     } else {
         t.project_id = owned_project(c, owner, project.value.value_or("inbox"));
         if (section.is_set()) {
-            check_section(c, owner, *section.value, t.project_id);
+            check_section(c, owner, section.get(), t.project_id);
             t.section_id = section.value;
         }
     }
@@ -168,13 +171,13 @@ Patched patch(Connection& c, const std::string& owner, const std::string& id, co
     f.check();
 
     if (title.is_set()) {
-        t.title = checked_field("title", vantle::rules::task_title(*title.value));
+        t.title = checked_field("title", vantle::rules::task_title(title.get()));
     }
     if (description.is_set()) {
-        t.description = *description.value;
+        t.description = description.get();
     }
     if (priority.is_set()) {
-        t.priority = checked_priority(*priority.value);
+        t.priority = checked_priority(priority.get());
     }
     assign_field(t.due_date, due);
     assign_field(t.start_date, start);
@@ -188,10 +191,10 @@ Patched patch(Connection& c, const std::string& owner, const std::string& id, co
     }
     checked_field("startDate", vantle::rules::start_and_due(start_view, due_view));
     if (labels.is_set()) {
-        t.labels = *labels.value;
+        t.labels = labels.get();
     }
     if (project.is_set()) {
-        std::string moved_to = owned_project(c, owner, *project.value);
+        std::string moved_to = owned_project(c, owner, project.get());
         // A section belongs to one project: moving without naming a new section leaves none.
         if (moved_to != t.project_id && !section.present) {
             t.section_id.reset();
@@ -200,15 +203,15 @@ Patched patch(Connection& c, const std::string& owner, const std::string& id, co
     }
     assign_field(t.completed_at, completed);
     if (section.is_set()) {
-        check_section(c, owner, *section.value, t.project_id);
+        check_section(c, owner, section.get(), t.project_id);
     }
     assign_field(t.section_id, section);
     if (recurrence.present) {
-        t.recurrence = recurrence.value ? std::optional(canonical_rule(*recurrence.value)) : std::nullopt;
+        t.recurrence = recurrence.value ? std::optional(canonical_rule(recurrence.get())) : std::nullopt;
     }
     assign_field(t.remind_at, remind);
     if (position.is_set()) {
-        t.position = *position.value;
+        t.position = position.get();
     }
     t.updated_at = now_instant();
 

@@ -51,6 +51,9 @@ Cursor append_in_transaction(Connection& conn, std::string_view user_id, std::st
     auto row =
         conn.query_one("INSERT INTO events (user_id, created_at, body) VALUES ($1, $2, $3) RETURNING id",
                        {std::string(user_id), now_ms(), std::string(body)});
+    if (!row) {
+        throw DatabaseError(DbErrorKind::Other, "storing an event returned no id");
+    }
     const Cursor cursor = row->int64(0);
     if (cursor > keep) {
         // The window is a prefix cut by number, so the replay check can read the floor off the oldest row.
