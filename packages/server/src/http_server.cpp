@@ -377,7 +377,7 @@ asio::awaitable<void> HttpServer::Impl::accept_loop() {
             }
             continue; // a failed accept (the peer gave up, no descriptors for a moment) is not fatal
         }
-        const auto start = [&](auto conn) -> bool {
+        const auto start = [&](const auto& conn) -> bool {
             const std::lock_guard lock(mutex);
             if (draining) {
                 return false;
