@@ -10,6 +10,18 @@ quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 jobs="$(nproc 2>/dev/null || echo 2)"
 
+# Each layer's wall time, printed at the end so the slow ones are plain to see.
+section_name=""
+section_start=$SECONDS
+layer_times=()
+section() {
+    [ -n "$section_name" ] && layer_times+=("$(printf '%6ds  %s' $((SECONDS - section_start)) "$section_name")")
+    section_name="$1"
+    section_start=$SECONDS
+    if [ -n "$1" ]; then echo "== $1 =="; fi
+}
+
+section "set-up (packages, interface modules, PostgreSQL)"
 "$here/setup.sh" || { echo "setup failed"; exit 1; }
 
 # The server's tests run over SQLite and over this throwaway PostgreSQL 15 (VANTLE_TEST_PG_URL).
@@ -47,7 +59,7 @@ run_ctest() { # name, test preset (CMakePresets.json: its folder, labels and env
     rm -f "$log"
 }
 
-echo "== set-up script (Node.js check) =="
+section "set-up script (Node.js check)"
 log="$(mktemp)"
 bash "$here/tests/setup-node-test.sh" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
@@ -59,23 +71,23 @@ f=${f:-0}
 record "set-up script" "$rc" "${p:-0}" "$f"
 rm -f "$log"
 
-echo "== native build (g++) =="
+section "native build (g++)"
 cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs"
 build_rc=$?
 if [ $build_rc -ne 0 ]; then
     record "native build" 1 0 1
 else
-    echo "== C++ unit tests =="
+    section "C++ unit tests"
     run_ctest "C++ unit tests" default
 fi
 
 # The C++ lint counts as two results: the format check and clang-tidy. VANTLE_LINT=0 skips it.
 if [ "${VANTLE_LINT:-1}" != 0 ]; then
-    echo "== C++ format (clang-format-19) =="
+    section "C++ format (clang-format-19)"
     "$here/lint-cpp.sh" --format
     rc=$?
     record "C++ format" "$rc" $((rc == 0)) $((rc != 0))
-    echo "== clang-tidy-19 =="
+    section "clang-tidy-19"
     if [ $build_rc -eq 0 ]; then
         # It reads build/compile_commands.json and the headers the build generates.
         "$here/lint-cpp.sh" --tidy build
@@ -87,14 +99,14 @@ if [ "${VANTLE_LINT:-1}" != 0 ]; then
 fi
 
 if [ $quick -eq 0 ]; then
-    echo "== C++ unit tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang-19) =="
+    section "C++ unit tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang-19)"
     if cmake --preset asan >/dev/null && cmake --build --preset asan -j "$jobs"; then
         run_ctest "sanitizer tests" asan
     else
         record "sanitizer build" 1 0 1
     fi
 
-    echo "== fuzz smoke (libFuzzer, clang-19) =="
+    section "fuzz smoke (libFuzzer, clang-19)"
     if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
         for f in build-fuzz/packages/rules/*_fuzz build-fuzz/packages/desktop-core/*_fuzz build-fuzz/packages/server/*_fuzz; do
             [ -x "$f" ] || continue
@@ -115,7 +127,7 @@ if [ $quick -eq 0 ]; then
     fi
 
     if [ -x build/packages/desktop-core/vantle-bench ]; then
-        echo "== benchmark smoke =="
+        section "benchmark smoke"
         if VANTLE_BENCH_SIZES=1000 build/packages/desktop-core/vantle-bench --benchmark_min_time=0.01s >/dev/null; then
             echo "benchmarks: ok"
             record "benchmark smoke" 0 1 0
@@ -125,7 +137,7 @@ if [ $quick -eq 0 ]; then
     fi
 
     if [ -x build/packages/server/vantle-server ]; then
-        echo "== server benchmark smoke =="
+        section "server benchmark smoke"
         if "$here/bench-server.sh" --smoke; then
             record "server benchmark smoke" 0 1 0
         else
@@ -135,7 +147,7 @@ if [ $quick -eq 0 ]; then
 fi
 
 if [ -x "$here/test-ui.sh" ] && [ -f ui/package.json ]; then
-    echo "== interface tests =="
+    section "interface tests"
     log="$(mktemp)"
     # The store and repeat tests of the interface check their results against the real core; the
     # account tests (server client, synchronised store, sync chaos) run against the real server.
@@ -155,7 +167,7 @@ if [ -x "$here/test-ui.sh" ] && [ -f ui/package.json ]; then
 fi
 
 if [ -x "$here/test-desktop.sh" ] && [ $build_rc -eq 0 ] && [ -x build/src/main/vantle ]; then
-    echo "== desktop tests (Xvfb) =="
+    section "desktop tests (Xvfb)"
     log="$(mktemp)"
     "$here/test-desktop.sh" "$root/build" 2>&1 | tee "$log"
     rc=${PIPESTATUS[0]}
@@ -168,7 +180,11 @@ if [ -x "$here/test-desktop.sh" ] && [ $build_rc -eq 0 ] && [ -x build/src/main/
     rm -f "$log"
 fi
 
+section ""
 echo
+echo "time by layer:"
+printf '%s\n' "${layer_times[@]}"
+echo "total: $((SECONDS / 60)) min $((SECONDS % 60)) s"
 if [ ${#failures[@]} -gt 0 ]; then
     echo "failed layers: ${failures[*]}"
 fi
