@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,10 +39,26 @@ public:
     explicit BenchHost(Tray shown) : m_shown(shown) {}
     void quit_app() override {}
     TrayIcon* tray_by_id(std::string_view) override { return m_shown == Tray::Shown ? &tray : nullptr; }
+    // As the desktop program does: the refresh waits until the reply is out, and the benchmark runs it
+    // outside the timed part (its own cost is the due_count figure).
+    void refresh_due_later(std::function<void()> refresh) override { m_pending = std::move(refresh); }
+    void run_pending() {
+        if (m_pending) {
+            std::exchange(m_pending, nullptr)();
+        }
+    }
+    void run_pending(benchmark::State& state) {
+        if (m_pending) {
+            state.PauseTiming();
+            run_pending();
+            state.ResumeTiming();
+        }
+    }
     BenchTray tray;
 
 private:
     Tray m_shown;
+    std::function<void()> m_pending;
 };
 
 std::string day(int offset) {
@@ -186,6 +203,7 @@ void run_command(benchmark::State& state, const char* command, const std::string
         }
         bytes = r->size();
         benchmark::DoNotOptimize(r);
+        f.host.run_pending(state);
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
@@ -307,7 +325,7 @@ const char* kAddArgs =
 void BM_add_task(benchmark::State& s) {
     run_command(s, "add_task", kAddArgs, Tray::Headless);
 }
-// What the desktop program pays: the add and the tray's due-count refresh after it.
+// What the desktop program's reply waits for with a tray shown; the due-count refresh runs after it.
 void BM_add_task_tray(benchmark::State& s) {
     run_command(s, "add_task", kAddArgs, Tray::Shown);
 }
@@ -344,6 +362,7 @@ void BM_complete_repeating(benchmark::State& s) {
             dispatch(ctx, "add_task",
                      R"({"input":{"title":"Water plants","dueDate":"2026-12-15","recurrence":"daily"}})");
         std::string id = nlohmann::json::parse(*added)["id"];
+        f.host.run_pending();
         s.ResumeTiming();
         auto r = dispatch(ctx, "update_task",
                           R"({"id":")" + id + R"(","patch":{"completedAt":"2026-12-15T10:00:00.000Z"}})");
@@ -351,6 +370,7 @@ void BM_complete_repeating(benchmark::State& s) {
             s.SkipWithError(r.error().c_str());
             break;
         }
+        f.host.run_pending(s);
     }
 }
 void BM_complete_repeating_baseline(benchmark::State& s) {

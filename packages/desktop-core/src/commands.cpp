@@ -197,8 +197,10 @@ CommandReply dispatch(CommandContext& ctx, std::string_view command, std::string
                                ": expected a JSON object");
     }
     StoreResult<std::string> result = found->run(ctx, Args(command, parsed));
-    if (result && found->refresh == TrayRefresh::OnSuccess) {
-        refresh_due_badge(ctx.store, ctx.due_override, ctx.host);
+    if (result && found->refresh == TrayRefresh::OnSuccess && ctx.host.tray_by_id(kTrayId) != nullptr) {
+        ctx.host.refresh_due_later([&store = ctx.store, &due = ctx.due_override, &host = ctx.host] {
+            refresh_due_badge(store, due, host);
+        });
     }
     // The one place a failure becomes the text the interface receives.
     if (!result) {

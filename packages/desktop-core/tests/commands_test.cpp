@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sys/wait.h>
+#include <utility>
 
 using vantle::test::CoreFixture;
 using Json = nlohmann::ordered_json;
@@ -160,6 +162,43 @@ TEST_F(Commands, DueCountAndTray) {
     EXPECT_FALSE(host.tray.title.has_value());
     ok("set_due_count");
     EXPECT_EQ(host.tray.tooltip, "Vantle · 4 due") << "a missing count counts as null";
+}
+
+// The desktop host runs the refresh after the reply, once for a burst of changes.
+class DeferringHost final : public core::AppHost {
+public:
+    void quit_app() override {}
+    core::TrayIcon* tray_by_id(std::string_view id) override { return id == core::kTrayId ? &tray : nullptr; }
+    void refresh_due_later(std::function<void()> refresh) override {
+        ++requests;
+        pending = std::move(refresh);
+    }
+    vantle::test::RecordingTray tray;
+    std::function<void()> pending;
+    int requests = 0;
+};
+
+TEST_F(Commands, DeferredTrayRefreshCountsTheStateAfterTheBurst) {
+    DeferringHost deferring;
+    core::CommandContext ctx{*store, due, paths, deferring};
+    auto call = [&](std::string_view command, const nlohmann::ordered_json& args) {
+        auto r = core::dispatch(ctx, command, args.dump());
+        EXPECT_TRUE(r.has_value()) << command;
+        return r ? nlohmann::ordered_json::parse(*r) : nlohmann::ordered_json();
+    };
+    call("add_task", {{"input", {{"title", "a"}, {"dueDate", day_offset(0)}}}});
+    auto b = call("add_task", {{"input", {{"title", "b"}, {"dueDate", day_offset(-1)}}}});
+    call("add_task", {{"input", {{"title", "c"}, {"dueDate", day_offset(1)}}}});
+    call("delete_task", {{"id", b["id"]}});
+    EXPECT_EQ(deferring.tray.tooltip, "") << "nothing is counted before the replies are out";
+    EXPECT_EQ(deferring.requests, 4);
+    ASSERT_TRUE(deferring.pending);
+    std::exchange(deferring.pending, nullptr)();
+    EXPECT_EQ(deferring.tray.tooltip, "Vantle · 1 due") << "the one run sees the store after the last change";
+    EXPECT_EQ(deferring.tray.title, "1");
+
+    EXPECT_FALSE(core::dispatch(ctx, "add_task", R"({"input":{"title":" "}})").has_value());
+    EXPECT_FALSE(deferring.pending) << "a refused change asks for no refresh";
 }
 
 TEST_F(Commands, EmptyStoreIsAllClearAndFailedCommandsLeaveTheTray) {

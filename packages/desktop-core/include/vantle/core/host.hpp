@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ public:
     virtual void quit_app() = 0;
     // The tray icon with that id, or nullptr when there is none.
     virtual TrayIcon* tray_by_id(std::string_view id) = 0;
+    // Runs the tray's due-count refresh that a change asks for. A host with an event loop runs it after the
+    // command has answered, and requests made before it runs are one run: the reply does not wait for the
+    // count, and a burst of writes counts once. `refresh` refers only to objects that outlive the host's
+    // loop. Without a loop it runs at once.
+    virtual void refresh_due_later(std::function<void()> refresh) { refresh(); }
 };
 
 } // namespace vantle::core
