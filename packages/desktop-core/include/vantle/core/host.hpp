@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantle::core {
 
@@ -31,7 +32,10 @@ public:
     // command has answered, and requests made before it runs are one run: the reply does not wait for the
     // count, and a burst of writes counts once. `refresh` refers only to objects that outlive the host's
     // loop. Without a loop it runs at once.
-    virtual void refresh_due_later(std::function<void()> refresh) { refresh(); }
+    virtual void refresh_due_later(std::function<void()> refresh) {
+        const auto run = std::move(refresh); // by value: a deferring host keeps it
+        run();
+    }
 };
 
 } // namespace vantle::core
