@@ -1,19 +1,12 @@
 // From a parsed line to a stored task: project-name matching, the project a word
 // resolves to (creating it when none matches) and the add step itself.
 import { inboxId, type Project, type Task } from '../../data/records';
-import { normaliseName } from '../../data/model/names';
+import { findProjectsByName } from '../../data/model/names';
 import { PROJECT_PALETTE } from '../../data/model/palette';
 import type { ClientStore } from '../../data/store';
 import type { QuickAddResult } from './parse';
 
-/** Projects whose normalised name, or whose key in lower case, equals the name asked for. */
-export function findProjectsByName(projects: readonly Project[], name: string): Project[] {
-  const wanted = normaliseName(name);
-  if (!wanted) return [];
-  return projects.filter(
-    (p) => normaliseName(p.name) === wanted || (!!p.key && p.key.toLowerCase() === wanted),
-  );
-}
+export { findProjectsByName };
 
 /** Personal projects (no workspace) before team projects, otherwise in the given order. */
 export function personalFirst<T extends Project>(projects: readonly T[]): T[] {
