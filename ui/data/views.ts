@@ -11,6 +11,8 @@ export const KNOWN_VIEWS: readonly string[] = [
   'project',
   'settings',
   'goals',
+  'filters',
+  'matrix',
 ];
 
 export function isKnownView(view: string | null | undefined): view is string {

@@ -1,6 +1,6 @@
 // Accessibility of the main screens in Debian's Chromium: axe-core over the whole page on
-// My day, a project page, the task panel, the command palette and settings. Serious and
-// critical violations fail; every count is printed.
+// My day, a project page, the task panel, the command palette, settings, filters and the
+// priority matrix. Serious and critical violations fail; every count is printed.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { axeNodes } from './axe.mjs';
@@ -99,6 +99,24 @@ describe('accessibility', () => {
     await page.goto(new URL('?view=settings', app.server.url).href);
     await page.getByRole('heading', { level: 1 }).waitFor();
     await check(page, 'settings');
+    assert.deepEqual(errors, []);
+  });
+
+  it('Filters & labels, its editor and the priority matrix have no serious or critical violations', async () => {
+    const { page, errors } = await seededPage();
+    await page.goto(new URL('?view=filters', app.server.url).href);
+    await page.getByRole('navigation', { name: 'Filters and labels' }).waitFor();
+    await page.getByRole('button', { name: 'Colour for home' }).waitFor();
+    await check(page, 'filters');
+
+    await page.getByRole('button', { name: 'New filter' }).click();
+    await page.getByRole('textbox', { name: 'Query' }).fill('p1 |');
+    await page.getByText('1 matching task', { exact: true }).waitFor();
+    await check(page, 'filter editor');
+
+    await page.goto(new URL('?view=matrix', app.server.url).href);
+    await page.getByRole('region', { name: 'Do now', exact: true }).waitFor();
+    await check(page, 'priority matrix');
     assert.deepEqual(errors, []);
   });
 });

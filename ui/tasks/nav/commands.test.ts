@@ -74,6 +74,10 @@ describe('palette and shortcut commands', () => {
     expect(ui.newProject).toEqual({ where: 'personal' });
     runAction(ctx, 'month');
     expect([ui.planMode, root.view]).toEqual(['month', 'plan']);
+    runAction(ctx, 'new-filter');
+    expect(root.view).toBe('filters');
+    runAction(ctx, 'matrix');
+    expect(root.view).toBe('matrix');
     runAction(ctx, 'density');
     expect(root.settings.density).toBe('compact');
     runAction(ctx, 'theme');

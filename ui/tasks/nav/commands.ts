@@ -63,6 +63,10 @@ export function runAction(ctx: Nav, id: string): void {
     case 'month':
       ui.planMode = 'month';
       return goTo(ctx, 'plan');
+    case 'matrix':
+      return goTo(ctx, 'matrix');
+    case 'new-filter':
+      return goTo(ctx, 'filters');
     case 'shortcuts':
       ui.shortcutsOpen = true;
       return;

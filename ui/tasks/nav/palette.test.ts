@@ -138,8 +138,12 @@ describe('palette actions', () => {
       sidebarCollapsed: true,
       density: 'compact',
       brainDump: false,
+      matrix: false,
     }).map((a) => a.label);
     expect(light).toContain('Switch to dark theme');
+    expect(light).not.toContain('Priority matrix');
+    expect(light).toContain('New filter');
+    expect(paletteActions(STATE).map((a) => a.label)).toContain('Priority matrix');
     expect(light).toContain('Expand sidebar');
     expect(light).toContain('Comfortable density');
     expect(light).not.toContain('Brain dump: add many tasks at once');

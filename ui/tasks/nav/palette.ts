@@ -38,6 +38,8 @@ export interface ActionState {
   sidebarCollapsed: boolean;
   density: 'comfortable' | 'compact';
   brainDump: boolean;
+  /** The site's "matrix" feature; a site that says nothing leaves it on. */
+  matrix?: boolean;
 }
 
 /** The palette's actions that exist in this build, in their order. */
@@ -61,7 +63,9 @@ export function paletteActions(state: ActionState): { id: string; label: string;
     },
     { id: 'select', label: 'Select tasks', hint: 'X' },
     { id: 'brain-dump', label: 'Brain dump: add many tasks at once', shown: state.brainDump },
+    { id: 'matrix', label: 'Priority matrix', hint: 'M', shown: state.matrix !== false },
     { id: 'month', label: 'Month calendar' },
+    { id: 'new-filter', label: 'New filter' },
     { id: 'shortcuts', label: 'Keyboard shortcuts', hint: '?' },
   ];
   return actions
