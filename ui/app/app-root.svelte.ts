@@ -4,6 +4,7 @@
 import { untrack } from 'svelte';
 import { todayKey } from '../data/model/dates';
 import type {
+  FocusRun,
   GoalBook,
   Note,
   Project,
@@ -23,9 +24,10 @@ import {
   type Settings,
 } from '../data/settings';
 import type { SiteInfo } from '../data/site';
-import { isObject } from '../data/storage';
+import { isObject, KEYS, readText, removeKey, writeText } from '../data/storage';
 import { featureOn, type Capabilities, type ClientStore, type RemoteLink } from '../data/store';
 import { isKnownView, queryValue, startViewOf, viewAllowed } from '../data/views';
+import { restoreRun } from '../growth/focus/focus-run';
 
 export const SEARCH_DELAY_MS = 220;
 
@@ -81,6 +83,8 @@ export class AppRootState implements LiveState {
   site = $state<SiteInfo | undefined>(undefined);
   systemDark = $state(false);
   boardVersion = $state(0);
+  /** The focus timer's run; kept in local storage so it outlives a reload or restart. */
+  focus = $state<FocusRun | null>(null);
   detailVersion = $state(0);
 
   readonly store: ClientStore;
@@ -97,6 +101,17 @@ export class AppRootState implements LiveState {
     this.urlView = queryValue(href, 'view');
     this.urlTask = queryValue(href, 'task');
     if (isKnownView(this.urlView)) this.view = this.urlView;
+    this.focus = restoreRun(readText(KEYS.focus), Date.now());
+  }
+
+  /** The site offers the focus timer. */
+  focusOn = $derived(featureOn(this.site?.features, 'focus'));
+
+  /** Replaces the focus run (null ends it) and stores it; a failed write is ignored. */
+  setFocus(run: FocusRun | null): void {
+    this.focus = run;
+    if (run) writeText(KEYS.focus, JSON.stringify(run));
+    else removeKey(KEYS.focus);
   }
 
   topLevel = $derived(this.tasks.filter((t) => !t.parentId));

@@ -34,7 +34,11 @@ export function createAppContext(
   const sounds = services.sounds ?? silentPlayer;
   const actions = rootActions({
     root,
-    feedback: liveFeedback(() => sounds, services.report ?? toastError),
+    feedback: liveFeedback(
+      () => sounds,
+      services.report ?? toastError,
+      (id) => void root.openTask(id),
+    ),
     confirm: (title, description, confirmLabel, destructive) =>
       confirm.ask(title, description, confirmLabel, destructive),
     capture: services.capture ?? captureSteps(root),

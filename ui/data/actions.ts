@@ -2,6 +2,7 @@
 // these; views call them as `ctx.actions.x(...)` without depending on the app itself.
 import type {
   DailyGoal,
+  FocusRun,
   GoalPatch,
   NewGoal,
   NewNote,
@@ -109,5 +110,23 @@ export interface GrowthActions {
   seedAffirmations(): Promise<void>;
 }
 
+/** The focus timer's run. Nothing about a run is recorded beyond the run itself. */
+export interface FocusActions {
+  /** Starts a run on a task, replacing any current one, and closes the task panel. */
+  focus(task: Task): void;
+  /** Replaces the run (pause, resume, extend). */
+  changeFocus(run: FocusRun): void;
+  stopFocus(): void;
+  /** Ends the run, then completes its task when it is known and still open. */
+  focusDone(): Promise<void>;
+  /** The run's time is up: its sound and the alert with an "Open" button. */
+  focusFinished(): void;
+}
+
 /** Every change a view asks for, with its messages, sounds and celebrations. */
-export type Actions = TaskActions & BulkActions & TemplateActions & ProjectActions & GrowthActions;
+export type Actions = TaskActions &
+  BulkActions &
+  TemplateActions &
+  ProjectActions &
+  GrowthActions &
+  FocusActions;

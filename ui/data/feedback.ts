@@ -17,9 +17,15 @@ export interface Feedback {
   error(text: string): void;
   sound(name: SoundName): void;
   confetti(strength: number): void;
+  /** A notice with a title and text; with a task id it offers "Open" for that task. */
+  alert(title: string, body: string, taskId?: string): void;
 }
 
-export function liveFeedback(player: () => SoundPlayer, report: Reporter): Feedback {
+export function liveFeedback(
+  player: () => SoundPlayer,
+  report: Reporter,
+  openTask: (id: string) => void = () => undefined,
+): Feedback {
   return {
     toast: (text, button) =>
       void toast(
@@ -29,5 +35,10 @@ export function liveFeedback(player: () => SoundPlayer, report: Reporter): Feedb
     error: report,
     sound: (name) => player().play(name),
     confetti: (strength) => void burst(strength),
+    alert: (title, body, taskId) =>
+      void toast(title, {
+        ...(body ? { description: body } : {}),
+        ...(taskId ? { action: { label: 'Open', onClick: () => openTask(taskId) } } : {}),
+      }),
   };
 }

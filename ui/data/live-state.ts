@@ -1,7 +1,7 @@
 // What views read and steer of the app's live state: the loaded lists, the settings,
 // the current view and task, and the header search. The app's root state implements
 // it; views reach it through the app context without depending on the app itself.
-import type { GoalBook, Project, Section, Task, TaskPatch } from './records';
+import type { FocusRun, GoalBook, Project, Section, Task, TaskPatch } from './records';
 import type { Settings } from './settings';
 import type { SiteInfo } from './site';
 import type { Capabilities, ClientStore } from './store';
@@ -36,6 +36,10 @@ export interface LiveState {
   /** The task shown in the detail panel. */
   readonly shownTask: Task | undefined;
   readonly openSubtasks: Task[];
+  /** The focus timer's run, when one exists. */
+  readonly focus: FocusRun | null;
+  /** The site offers the focus timer. */
+  readonly focusOn: boolean;
 
   readonly searchQuery: string;
   readonly searching: boolean;

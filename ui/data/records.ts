@@ -114,6 +114,19 @@ export interface GoalCheck {
   count: number;
 }
 
+/** The focus timer's run: a countdown bound to one task, at most one at a time. */
+export interface FocusRun {
+  taskId: string;
+  /** The task's title when the run started (shown; not updated). */
+  title: string;
+  /** Total length in ms; grows by five minutes with each extension. */
+  duration: number;
+  /** When the run ends (ms since the epoch); null while paused. */
+  endsAt: number | null;
+  /** Time left while paused; null while running. */
+  left: number | null;
+}
+
 export interface GoalBook {
   goals: DailyGoal[];
   checks: GoalCheck[];

@@ -18,6 +18,7 @@ describe('actions with the quick-add steps', () => {
         toast: (text) => toasts.push(text),
         error: () => undefined,
         sound: () => undefined,
+        alert: () => undefined,
         confetti: () => undefined,
       },
     });

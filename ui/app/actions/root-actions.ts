@@ -7,6 +7,7 @@ import type { Actions } from '../../data/actions';
 import type { QuickAddRecord } from '../../tasks/quick-add/add';
 import type { ActionDeps } from './base';
 import { RootBulkActions } from './bulk';
+import { RootFocusActions } from './focus';
 import { RootGrowthActions } from './growth';
 import { RootProjectActions } from './projects';
 import { RootTaskActions } from './tasks';
@@ -23,6 +24,7 @@ export function rootActions(deps: ActionDeps): RootActions {
   const templates = new RootTemplateActions(deps);
   const projects = new RootProjectActions(deps);
   const growth = new RootGrowthActions(deps);
+  const focus = new RootFocusActions(deps, tasks);
   return {
     open: (task) => tasks.open(task),
     update: (task, patch) => tasks.update(task, patch),
@@ -65,5 +67,11 @@ export function rootActions(deps: ActionDeps): RootActions {
     deleteNote: (note) => growth.deleteNote(note),
     saveGratitude: (day, lines) => growth.saveGratitude(day, lines),
     seedAffirmations: () => growth.seedAffirmations(),
+
+    focus: (task) => focus.focus(task),
+    changeFocus: (run) => focus.changeFocus(run),
+    stopFocus: () => focus.stopFocus(),
+    focusDone: () => focus.focusDone(),
+    focusFinished: () => focus.focusFinished(),
   };
 }

@@ -21,6 +21,7 @@ export async function setup(answer = true) {
   const toasts: { text: string; button?: ToastButton | undefined }[] = [];
   const sounds: string[] = [];
   const confetti: number[] = [];
+  const alerts: { title: string; body: string; taskId?: string | undefined }[] = [];
   const asked: string[][] = [];
   let cleared = 0;
   // The capture steps are the quick-add work's; here they add plainly through the wrapper.
@@ -59,6 +60,7 @@ export async function setup(answer = true) {
       error: (m) => reported.push(m),
       sound: (name) => sounds.push(name),
       confetti: (s) => confetti.push(s),
+      alert: (title, body, taskId) => alerts.push({ title, body, taskId }),
     },
     confirm: async (...question) => {
       asked.push(question.map(String));
@@ -83,6 +85,7 @@ export async function setup(answer = true) {
     toasts,
     sounds,
     confetti,
+    alerts,
     asked,
     cleared: () => cleared,
     start,

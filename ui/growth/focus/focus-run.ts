@@ -1,17 +1,9 @@
 // The focus run: a countdown bound to one task. Everything shown is computed from the
 // end time and the clock, never from counted ticks, so a hidden window or a sleeping
 // computer still shows the right time left.
-export interface FocusRun {
-  taskId: string;
-  /** The task's title when the run started. */
-  title: string;
-  /** Total length in ms; grows by five minutes with each extension. */
-  duration: number;
-  /** When the run ends (ms since the epoch); null while paused. */
-  endsAt: number | null;
-  /** Time left while paused; null while running. */
-  left: number | null;
-}
+import type { FocusRun } from '../../data/records';
+
+export type { FocusRun };
 
 const MINUTE = 60_000;
 export const EXTENSION_MS = 5 * MINUTE;

@@ -151,6 +151,16 @@ describe('palette actions', () => {
       'Brain dump: add many tasks at once',
     );
   });
+
+  it('offer focus on the open task, before the month calendar, only when given its title', () => {
+    const labels = paletteActions({ ...STATE, focusTitle: 'Write the report' }).map((a) => a.label);
+    expect(labels.slice(labels.indexOf('Month calendar') - 1)).toEqual([
+      'Focus on “Write the report”',
+      'Month calendar',
+      'Keyboard shortcuts',
+    ]);
+    expect(paletteActions(STATE).some((a) => a.label.startsWith('Focus on'))).toBe(false);
+  });
 });
 
 describe('view order', () => {

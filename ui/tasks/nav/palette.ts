@@ -40,6 +40,8 @@ export interface ActionState {
   brainDump: boolean;
   /** The site's "matrix" feature; a site that says nothing leaves it on. */
   matrix?: boolean;
+  /** The open task's title while the focus timer is offered for it. */
+  focusTitle?: string | undefined;
 }
 
 /** The palette's actions that exist in this build, in their order. */
@@ -64,6 +66,11 @@ export function paletteActions(state: ActionState): { id: string; label: string;
     { id: 'select', label: 'Select tasks', hint: 'X' },
     { id: 'brain-dump', label: 'Brain dump: add many tasks at once', shown: state.brainDump },
     { id: 'matrix', label: 'Priority matrix', hint: 'M', shown: state.matrix !== false },
+    {
+      id: 'focus',
+      label: `Focus on “${state.focusTitle ?? ''}”`,
+      shown: state.focusTitle !== undefined,
+    },
     { id: 'month', label: 'Month calendar' },
     { id: 'new-filter', label: 'New filter' },
     { id: 'shortcuts', label: 'Keyboard shortcuts', hint: '?' },

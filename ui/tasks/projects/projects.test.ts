@@ -82,6 +82,7 @@ describe('New project templates', () => {
         toast: (text) => toasts.push(text),
         error: (text) => toasts.push(`error: ${text}`),
         sound: () => undefined,
+        alert: () => undefined,
         confetti: () => undefined,
       },
       confirm: async () => true,
