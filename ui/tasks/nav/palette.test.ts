@@ -157,6 +157,7 @@ describe('palette actions', () => {
     expect(labels.slice(labels.indexOf('Month calendar') - 1)).toEqual([
       'Focus on “Write the report”',
       'Month calendar',
+      'New filter',
       'Keyboard shortcuts',
     ]);
     expect(paletteActions(STATE).some((a) => a.label.startsWith('Focus on'))).toBe(false);
