@@ -2,12 +2,16 @@
 """Synthesises the interface's eight sounds into ui/assets/sounds/.
 
 Each sound is a few sine partials with short attack and exponential decay envelopes,
-a touch of filtered noise for the attack, and a soft limiter. Only the standard library
-is used; the output is committed, so building the interface needs no audio tools.
+a touch of filtered noise for the attack, and a soft limiter. The samples are written as
+WAV with the standard library, then encoded as MP3 by ui/scripts/encode-sounds.mjs (the
+interface's dev packages: run `npm ci` in ui/ first). The output is committed, so building
+the interface needs no audio tools.
 
     python3 scripts/make-sounds.py [OUT_DIR]
 """
 import math
+import subprocess
+import tempfile
 import random
 import struct
 import sys
@@ -109,12 +113,14 @@ def write(path, samples):
 
 
 def main():
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).parent.parent / "ui/assets/sounds"
+    ui = Path(__file__).resolve().parent.parent / "ui"
+    out = Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else ui / "assets/sounds"
     out.mkdir(parents=True, exist_ok=True)
-    for name, parts in SOUNDS.items():
-        # One fixed seed per sound: the same script always writes the same files.
-        write(out / f"{name}.wav", render(parts, random.Random(name)))
-        print(out / f"{name}.wav")
+    with tempfile.TemporaryDirectory() as wavs:
+        for name, parts in SOUNDS.items():
+            # One fixed seed per sound: the same script always writes the same files.
+            write(Path(wavs) / f"{name}.wav", render(parts, random.Random(name)))
+        subprocess.run(["node", "scripts/encode-sounds.mjs", wavs, str(out)], cwd=ui, check=True)
 
 
 if __name__ == "__main__":

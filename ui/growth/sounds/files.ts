@@ -1,14 +1,14 @@
 // The sound files built into the interface, by name.
 import type { SoundName } from '../../data/sounds';
 
-const FILES = import.meta.glob<string>('../../assets/sounds/*.wav', {
+const FILES = import.meta.glob<string>('../../assets/sounds/*.mp3', {
   query: '?url',
   import: 'default',
   eager: true,
 });
 
 export function soundUrl(name: SoundName): string | undefined {
-  return FILES[`../../assets/sounds/${name}.wav`];
+  return FILES[`../../assets/sounds/${name}.mp3`];
 }
 
 /** Fetches a sound's bytes; a missing file or a failed answer is an error. */
