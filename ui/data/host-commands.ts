@@ -63,7 +63,7 @@ export interface CoreCommands {
   quit_app: Command<NoArgs, null>;
 }
 
-/** The desktop window's own commands: the frame, start with the system, links, notices. */
+/** The desktop window's own commands: the frame, start with the system, links, notices, secrets. */
 export interface ShellCommands {
   window_minimize: Command<NoArgs, null>;
   window_toggle_maximize: Command<NoArgs, null>;
@@ -76,6 +76,11 @@ export interface ShellCommands {
   /** Web, mail and telephone addresses only; others are refused. */
   open_url: Command<{ url: string }, null>;
   notification_show: Command<{ title: string; body?: string }, null>;
+  /** Small secrets kept in the system's Secret Service by key; null when none is kept. */
+  secret_get: Command<{ key: string }, string | null>;
+  secret_set: Command<{ key: string; value: string }, null>;
+  /** Forgetting a key that is not kept succeeds. */
+  secret_delete: Command<{ key: string }, null>;
 }
 
 export type HostCommands = CoreCommands & ShellCommands;

@@ -130,6 +130,9 @@ const SHELL: Record<keyof ShellCommands, true> = {
   autostart_is_enabled: true,
   open_url: true,
   notification_show: true,
+  secret_get: true,
+  secret_set: true,
+  secret_delete: true,
 };
 
 /** The snake_case string literals of a host source: its command names. */

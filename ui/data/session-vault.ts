@@ -1,4 +1,6 @@
 // Where the signed-in session (its tokens included) is kept between runs.
+import type { Host } from './host';
+import { errorText, type Reporter } from './report';
 import { KEYS, pageStorage, readText, removeKey, writeText } from './storage';
 
 export interface SessionVault {
@@ -15,6 +17,39 @@ export function storageVault(storage: Storage | undefined = pageStorage()): Sess
     save: async (text) => {
       if (text === null) removeKey(KEYS.session, storage);
       else writeText(KEYS.session, text, storage);
+    },
+  };
+}
+
+/**
+ * The desktop window's vault: the system's Secret Service, through the host, under
+ * "vantle-session". Nothing of the session reaches the web view's storage or a file.
+ * A keyring that can't be reached is told to the person: they are signed out, or will
+ * be at the next start.
+ */
+export function secretVault(host: Host, report: Reporter): SessionVault {
+  const key = KEYS.session;
+  return {
+    load: async () => {
+      try {
+        return await host.invoke('secret_get', { key });
+      } catch (err) {
+        report(`Your saved session couldn't be read from the system keyring: ${errorText(err)}`);
+        throw err;
+      }
+    },
+    save: async (text) => {
+      try {
+        if (text === null) await host.invoke('secret_delete', { key });
+        else await host.invoke('secret_set', { key, value: text });
+      } catch (err) {
+        report(
+          text === null
+            ? `Your session couldn't be removed from the system keyring: ${errorText(err)}`
+            : `Your session couldn't be kept in the system keyring, so you'll need to sign in again next time: ${errorText(err)}`,
+        );
+        throw err;
+      }
     },
   };
 }

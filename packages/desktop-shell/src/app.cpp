@@ -8,6 +8,7 @@
 #include "main_window.hpp"
 #include "notifier.hpp"
 #include "policy.hpp"
+#include "secret_store.hpp"
 #include "shortcut.hpp"
 #include "single_instance.hpp"
 #include "startup_marks.hpp"
@@ -130,6 +131,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     Autostart m_autostart;
     Notifier m_notifier;
+    SecretServiceStore m_secrets;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
     WebViewHandlers m_handlers;
@@ -196,6 +198,7 @@ std::expected<void, std::string> Application::build() {
             .show_notification = [this](const std::string& title,
                                         const std::string& body) { return m_notifier.show(title, body); },
             .open_external = open_in_default_program,
+            .secrets = m_secrets,
         },
         m_marks);
     // The page starts loading while the store opens: no call is served before the main loop runs.

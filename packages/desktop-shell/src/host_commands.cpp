@@ -72,8 +72,53 @@ Reply show_notification(HostServices& services, const BridgeCall& call) {
     return from(services.show_notification(*title, body));
 }
 
-const std::array<HostCommand, 9>& host_command_table() {
-    static const std::array<HostCommand, 9> table = {{
+// The key of a secret command: text that is not empty.
+std::expected<std::string, std::string> secret_key(const BridgeCall& call, const nlohmann::json& args) {
+    auto key = string_arg(call, args, "key");
+    if (key && key->empty()) {
+        return std::unexpected(bad_arguments_message(call.command, "\"key\": must not be empty"));
+    }
+    return key;
+}
+
+Reply secret_get(HostServices& services, const BridgeCall& call) {
+    auto key = secret_key(call, arguments(call));
+    if (!key) {
+        return std::unexpected(key.error());
+    }
+    auto value = services.secrets.get(*key);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    if (!*value) {
+        return kNull;
+    }
+    return nlohmann::json(**value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Reply secret_set(HostServices& services, const BridgeCall& call) {
+    auto args = arguments(call);
+    auto key = secret_key(call, args);
+    if (!key) {
+        return std::unexpected(key.error());
+    }
+    auto value = string_arg(call, args, "value");
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    return from(services.secrets.set(*key, *value));
+}
+
+Reply secret_delete(HostServices& services, const BridgeCall& call) {
+    auto key = secret_key(call, arguments(call));
+    if (!key) {
+        return std::unexpected(key.error());
+    }
+    return from(services.secrets.remove(*key));
+}
+
+const std::array<HostCommand, 12>& host_command_table() {
+    static const std::array<HostCommand, 12> table = {{
         {"window_minimize",
          [](HostServices& s, const BridgeCall&) -> Reply {
              s.window.minimize();
@@ -102,6 +147,9 @@ const std::array<HostCommand, 9>& host_command_table() {
          }},
         {"open_url", open_url},
         {"notification_show", show_notification},
+        {"secret_get", secret_get},
+        {"secret_set", secret_set},
+        {"secret_delete", secret_delete},
     }};
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "autostart.hpp"
 #include "bridge_call.hpp"
+#include "secret_store.hpp"
 #include "vantle/core/commands.hpp"
 #include "window_controls.hpp"
 
@@ -13,7 +14,7 @@
 namespace vantle::shell {
 
 // The services behind the commands the shell answers itself: the page's own title bar, start with the
-// system, desktop notifications and opening addresses outside.
+// system, desktop notifications, opening addresses outside and the page's secrets.
 struct HostServices {
     WindowControls& window;
     const Autostart& autostart;
@@ -21,6 +22,7 @@ struct HostServices {
         show_notification;
     // Only ever given an address the navigation policy counts as external.
     std::function<std::expected<void, std::string>(const std::string& uri)> open_external;
+    SecretStore& secrets;
 };
 
 // Answers `call` when it names one of the shell's own commands; nullopt hands it on to the core.

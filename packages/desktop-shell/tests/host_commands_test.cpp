@@ -3,6 +3,7 @@
 #include "shell_fakes.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <optional>
@@ -132,6 +133,53 @@ TEST_F(HostCommandsTest, NotificationShowNeedsATitleAndTakesAnOptionalBody) {
     auto failed = run("notification_show", R"({"title":"t"})");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "the notification service did not answer");
+}
+
+TEST_F(HostCommandsTest, SecretsAreKeptReadAndForgottenByKey) {
+    EXPECT_EQ(run("secret_get", R"({"key":"vantle-session"})"), "null");
+    // Quotes, a line break and non-ASCII text come back as the same JSON string.
+    const std::string text = "{\"refresh\":\"a\\\"b\",\n\"name\":\"Zoë\"}";
+    EXPECT_EQ(run("secret_set", nlohmann::json{{"key", "vantle-session"}, {"value", text}}.dump()), "null");
+    EXPECT_EQ(fake.secrets.kept.at("vantle-session"), text);
+    auto read = run("secret_get", R"({"key":"vantle-session"})");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(nlohmann::json::parse(*read), text);
+    EXPECT_EQ(run("secret_get", R"({"key":"other"})"), "null");
+
+    EXPECT_EQ(run("secret_delete", R"({"key":"vantle-session"})"), "null");
+    EXPECT_TRUE(fake.secrets.kept.empty());
+    EXPECT_EQ(run("secret_get", R"({"key":"vantle-session"})"), "null");
+    // Forgetting what is not kept is not an error.
+    EXPECT_EQ(run("secret_delete", R"({"key":"vantle-session"})"), "null");
+}
+
+TEST_F(HostCommandsTest, SecretCommandsRefuseBadArgumentsAndPassFailuresOn) {
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({})", R"(invalid arguments for command secret_get: "key": missing argument)"},
+        {R"({"key":""})", R"(invalid arguments for command secret_get: "key": must not be empty)"},
+        {R"({"key":3})", R"(invalid arguments for command secret_get: "key": expected a string)"},
+    };
+    for (const auto& [args, error] : refused) {
+        auto reply = run("secret_get", args);
+        ASSERT_FALSE(reply) << args;
+        EXPECT_EQ(reply.error(), error) << args;
+    }
+    auto no_value = run("secret_set", R"({"key":"vantle-session"})");
+    ASSERT_FALSE(no_value);
+    EXPECT_EQ(no_value.error(), R"(invalid arguments for command secret_set: "value": missing argument)");
+    auto not_text = run("secret_set", R"({"key":"vantle-session","value":{"a":1}})");
+    ASSERT_FALSE(not_text);
+    EXPECT_EQ(not_text.error(), R"(invalid arguments for command secret_set: "value": expected a string)");
+    EXPECT_TRUE(fake.secrets.kept.empty());
+
+    fake.secrets.failure = "the secret store could not read the secret: locked";
+    for (const auto& [command, args] :
+         {std::pair{"secret_get", R"({"key":"k"})"}, std::pair{"secret_set", R"({"key":"k","value":"v"})"},
+          std::pair{"secret_delete", R"({"key":"k"})"}}) {
+        auto reply = run(command, args);
+        ASSERT_FALSE(reply) << command;
+        EXPECT_EQ(reply.error(), *fake.secrets.failure) << command;
+    }
 }
 
 } // namespace

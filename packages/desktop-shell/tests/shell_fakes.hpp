@@ -10,6 +10,8 @@
 
 #include <expected>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,34 @@ public:
     std::vector<std::string> calls;
 };
 
+// Secrets kept in memory; `failure`, when set, is every call's answer.
+class FakeSecrets final : public SecretStore {
+public:
+    std::expected<std::optional<std::string>, std::string> get(const std::string& key) override {
+        if (failure) {
+            return std::unexpected(*failure);
+        }
+        auto it = kept.find(key);
+        return it == kept.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    std::expected<void, std::string> set(const std::string& key, const std::string& value) override {
+        if (failure) {
+            return std::unexpected(*failure);
+        }
+        kept[key] = value;
+        return {};
+    }
+    std::expected<void, std::string> remove(const std::string& key) override {
+        if (failure) {
+            return std::unexpected(*failure);
+        }
+        kept.erase(key);
+        return {};
+    }
+    std::map<std::string, std::string> kept;
+    std::optional<std::string> failure;
+};
+
 // The core's test folder: a fresh folder, removed with its contents at the end of the test.
 using vantle::test::TempDir;
 
@@ -38,6 +68,7 @@ struct FakeServices {
     std::vector<std::string> opened;
     std::expected<void, std::string> notify_result;
     std::expected<void, std::string> open_result;
+    FakeSecrets secrets;
 
     HostServices services() {
         return HostServices{
@@ -53,6 +84,7 @@ struct FakeServices {
                     opened.push_back(uri);
                     return open_result;
                 },
+            .secrets = secrets,
         };
     }
 };
