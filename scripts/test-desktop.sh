@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 
 missing=()
-for tool in xvfb-run dbus-run-session xdotool xwininfo xprop import gdbus pgrep node WebKitWebDriver; do
+for tool in xvfb-run dbus-run-session xdotool xwininfo xprop import gdbus pgrep node WebKitWebDriver gnome-keyring-daemon curl; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if ((${#missing[@]})); then
@@ -15,7 +15,10 @@ if ((${#missing[@]})); then
   exit 2
 fi
 
-cmake --build "$build" -j2 --target vantle vantle-cmd vantle-test-notifyd vantle-test-wmclose
+# The account test runs the server too: $VANTLE_SERVER, else the one built here.
+targets=(vantle vantle-cmd vantle-test-notifyd vantle-test-wmclose)
+[[ -n "${VANTLE_SERVER:-}" ]] || targets+=(vantle-server)
+cmake --build "$build" -j2 --target "${targets[@]}"
 
 source "$root/scripts/lib/headless.sh"
 exec_headless node "$root/tests/desktop/run.mjs" "$build" "${2:-}"

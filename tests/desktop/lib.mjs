@@ -313,6 +313,15 @@ export async function openSession(vantle, env) {
     find: async (css) =>
       (await call('POST', `${S}/element`, { using: 'css selector', value: css }))[ELEMENT],
     click: (el) => call('POST', `${S}/element/${el}/click`, {}),
+    findAll: async (css) =>
+      (await call('POST', `${S}/elements`, { using: 'css selector', value: css })).map(
+        (e) => e[ELEMENT],
+      ),
+    text: (el) => call('GET', `${S}/element/${el}/text`),
+    attribute: (el, name) => call('GET', `${S}/element/${el}/attribute/${name}`),
+    // Types into the element as a person would (it gets the focus first); "\uE007" is Enter.
+    type: (el, text) => call('POST', `${S}/element/${el}/value`, { text }),
+    clear: (el) => call('POST', `${S}/element/${el}/clear`, {}),
     screenshot: async () => Buffer.from(await call('GET', `${S}/screenshot`), 'base64'),
     async close() {
       try {

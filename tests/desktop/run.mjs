@@ -21,6 +21,7 @@ import {
   windowInfo,
   windows,
 } from './lib.mjs';
+import { accountTests } from './account.mjs';
 
 const P = paths(process.argv[2] || 'build');
 const filter = process.argv[3] || '';
@@ -607,6 +608,10 @@ test('WebDriver: screenshot of the running window', async () => {
   await sleep(1000);
   writeFileSync(join(outDir, 'webdriver.png'), await wd.screenshot());
 });
+
+// ---------------------------------------------------------------- account
+
+accountTests(test, later, P);
 
 // ---------------------------------------------------------------- runner
 

@@ -81,6 +81,11 @@ export interface ShellCommands {
   secret_set: Command<{ key: string; value: string }, null>;
   /** Forgetting a key that is not kept succeeds. */
   secret_delete: Command<{ key: string }, null>;
+  /**
+   * The account server the page may connect to (http or https). False: the page must load
+   * again before its connections reach it.
+   */
+  server_address_set: Command<{ url: string }, boolean>;
 }
 
 export type HostCommands = CoreCommands & ShellCommands;

@@ -133,6 +133,7 @@ const SHELL: Record<keyof ShellCommands, true> = {
   secret_get: true,
   secret_set: true,
   secret_delete: true,
+  server_address_set: true,
 };
 
 /** The snake_case string literals of a host source: its command names. */

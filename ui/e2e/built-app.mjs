@@ -7,14 +7,19 @@ import { serve } from './serve.mjs';
 // VANTLE_DIST lets a second build be tested while another one is being written.
 const dist = process.env.VANTLE_DIST ?? new URL('../dist', import.meta.url).pathname;
 
-export function useBuiltApp() {
+/**
+ * @param {{ connect?: () => string | undefined }} [options] the account server the pages
+ * may connect to, read when the interface starts being served
+ */
+export function useBuiltApp(options = {}) {
   /** @type {Awaited<ReturnType<typeof serve>> | undefined} */
   let server;
   /** @type {Awaited<ReturnType<typeof launch>> | undefined} */
   let browser;
 
   before(async () => {
-    server = await serve(dist);
+    const connect = options.connect?.();
+    server = await serve(dist, connect ? { connect } : {});
     browser = await launch();
   });
 

@@ -1,7 +1,8 @@
 // The desktop build's data path in Chromium: a page whose host marker hands the core's
 // commands to the real `vantle-cmd` on a private data folder, as the window's bridge hands
 // them to the core. The window's own commands (frame buttons, autostart, links,
-// notifications) have no window here and answer nothing.
+// notifications, secrets) have no window here and answer nothing; the server address is
+// always allowed.
 import { execFile } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -25,6 +26,9 @@ const SHELL_COMMANDS = new Set([
   'autostart_is_enabled',
   'open_url',
   'notification_show',
+  'secret_get',
+  'secret_set',
+  'secret_delete',
 ]);
 
 /**
@@ -46,7 +50,11 @@ export async function nativeHost(context, cmd) {
       );
     });
   await context.exposeBinding('__vantleCore', (_source, command, args) =>
-    SHELL_COMMANDS.has(command) ? null : run(command, args),
+    command === 'server_address_set'
+      ? true
+      : SHELL_COMMANDS.has(command)
+        ? null
+        : run(command, args),
   );
   await context.addInitScript(() => {
     Object.defineProperty(window, '__VANTLE_HOST__', {

@@ -1,12 +1,19 @@
 // Serves the built interface on loopback with the desktop host's content security
-// policy, so that the browser tests also catch anything the policy would block.
+// policy, so that the browser tests also catch anything the policy would block:
+// connections reach the page's own origin and, when given, the one account server.
 import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
 
-export const CSP =
-  "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; " +
-  "img-src 'self' data: blob: http: https:; connect-src 'self' ipc: http://ipc.localhost http: https:";
+/** The policy of a page that may connect to `server` (an origin) besides itself. */
+/** @param {string} [server] */
+export function policy(server) {
+  return (
+    "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; " +
+    "img-src 'self' data: blob: http: https:; connect-src 'self' ipc: http://ipc.localhost" +
+    (server ? ` ${server}` : '')
+  );
+}
 
 /** @type {Record<string, string>} */
 const TYPES = {
@@ -19,9 +26,14 @@ const TYPES = {
   '.json': 'application/json',
 };
 
-/** Starts a server for `root` on 127.0.0.1 and a free port; resolves to its address and a close function. */
-/** @param {string} root @returns {Promise<{ url: string, close: () => Promise<unknown> }>} */
-export function serve(root) {
+/**
+ * Starts a server for `root` on 127.0.0.1 and a free port; resolves to its address and a
+ * close function. `connect` names the account server the pages may reach.
+ * @param {string} root @param {{ connect?: string }} [options]
+ * @returns {Promise<{ url: string, close: () => Promise<unknown> }>}
+ */
+export function serve(root, options = {}) {
+  const csp = policy(options.connect);
   const base = resolve(root);
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
@@ -38,7 +50,7 @@ export function serve(root) {
     }
     res.writeHead(200, {
       'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
-      'Content-Security-Policy': CSP,
+      'Content-Security-Policy': csp,
       'Cache-Control': 'no-store',
     });
     createReadStream(file).pipe(res);

@@ -9,6 +9,7 @@
 #include "notifier.hpp"
 #include "policy.hpp"
 #include "secret_store.hpp"
+#include "server_address.hpp"
 #include "shortcut.hpp"
 #include "single_instance.hpp"
 #include "startup_marks.hpp"
@@ -84,7 +85,8 @@ class Application final : public core::AppHost {
 public:
     Application(Options options, core::Paths paths, StartupMarks marks)
         : m_options(std::move(options)), m_paths(std::move(paths)), m_marks(marks),
-          m_autostart(g_get_user_config_dir(), launcher_path()), m_notifier({}) {}
+          m_autostart(g_get_user_config_dir(), launcher_path()), m_notifier({}),
+          m_server_address(m_paths.app_data_dir() / "server-address", VANTLE_DEFAULT_SERVER_URL) {}
 
     // AppHost
     // Leaves the loop once the current callback has answered (a tray host's D-Bus call, the page's call).
@@ -132,6 +134,7 @@ private:
     Autostart m_autostart;
     Notifier m_notifier;
     SecretServiceStore m_secrets;
+    ServerAddress m_server_address;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
     WebViewHandlers m_handlers;
@@ -187,6 +190,7 @@ std::expected<void, std::string> Application::build() {
         .cache_dir = m_paths.app_data_dir() / "webview" / "cache",
         .automation = m_options.automation ? Automation::On : Automation::Off,
         .startup_marks = m_marks.enabled(),
+        .server = &m_server_address,
     };
     m_view = create_web_view(view_options, m_handlers);
     m_window = create_main_window(m_view);
@@ -199,6 +203,7 @@ std::expected<void, std::string> Application::build() {
                                         const std::string& body) { return m_notifier.show(title, body); },
             .open_external = open_in_default_program,
             .secrets = m_secrets,
+            .server_address = m_server_address,
         },
         m_marks);
     // The page starts loading while the store opens: no call is served before the main loop runs.

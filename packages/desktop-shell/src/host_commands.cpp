@@ -117,8 +117,21 @@ Reply secret_delete(HostServices& services, const BridgeCall& call) {
     return from(services.secrets.remove(*key));
 }
 
-const std::array<HostCommand, 12>& host_command_table() {
-    static const std::array<HostCommand, 12> table = {{
+// Answers whether the page's connections already reach the chosen server, or it must load again.
+Reply server_address_set(HostServices& services, const BridgeCall& call) {
+    auto url = string_arg(call, arguments(call), "url");
+    if (!url) {
+        return std::unexpected(url.error());
+    }
+    auto in_force = services.server_address.choose(*url);
+    if (!in_force) {
+        return std::unexpected(in_force.error());
+    }
+    return std::string(*in_force ? "true" : "false");
+}
+
+const std::array<HostCommand, 13>& host_command_table() {
+    static const std::array<HostCommand, 13> table = {{
         {"window_minimize",
          [](HostServices& s, const BridgeCall&) -> Reply {
              s.window.minimize();
@@ -150,6 +163,7 @@ const std::array<HostCommand, 12>& host_command_table() {
         {"secret_get", secret_get},
         {"secret_set", secret_set},
         {"secret_delete", secret_delete},
+        {"server_address_set", server_address_set},
     }};
     return table;
 }

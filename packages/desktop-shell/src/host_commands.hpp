@@ -3,6 +3,7 @@
 #include "autostart.hpp"
 #include "bridge_call.hpp"
 #include "secret_store.hpp"
+#include "server_address.hpp"
 #include "vantle/core/commands.hpp"
 #include "window_controls.hpp"
 
@@ -23,6 +24,7 @@ struct HostServices {
     // Only ever given an address the navigation policy counts as external.
     std::function<std::expected<void, std::string>(const std::string& uri)> open_external;
     SecretStore& secrets;
+    ServerAddress& server_address;
 };
 
 // Answers `call` when it names one of the shell's own commands; nullopt hands it on to the core.

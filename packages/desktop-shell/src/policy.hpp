@@ -11,17 +11,6 @@ inline constexpr std::string_view kAppScheme = "app";
 inline constexpr std::string_view kAppOrigin = "app://vantle";
 inline constexpr std::string_view kStartUri = "app://vantle/index.html";
 
-// Sent as a header with every response of our scheme. Inline scripts fall under default-src and are
-// blocked; the wide image and connect sources let the page reach an account server at any address.
-// The IPC scheme and origin are kept from the original policy even though our bridge does not go
-// through them, so the interface sees the same policy everywhere it runs.
-inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'self'; "
-    "style-src 'self' 'unsafe-inline'; "
-    "font-src 'self' data:; "
-    "img-src 'self' data: blob: http: https:; "
-    "connect-src 'self' ipc: http://ipc.localhost http: https:";
-
 enum class NavigationVerdict {
     Allow,        // our own origin (or an empty document)
     OpenExternal, // web, mail or telephone address: hand it to the system's default program

@@ -13,7 +13,8 @@ namespace vantle::shell {
 
 namespace {
 
-void respond(WebKitURISchemeRequest* request, guint status, GBytes* body, std::string_view type) {
+void respond(WebKitURISchemeRequest* request, guint status, GBytes* body, std::string_view type,
+             const std::string& csp) {
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
     GObjectPtr<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(body))));
@@ -23,7 +24,6 @@ void respond(WebKitURISchemeRequest* request, guint status, GBytes* body, std::s
     // The type goes into the headers as well: once headers are set, they are what the page sees, and
     // with nosniff a stylesheet or script without its type is refused.
     soup_message_headers_append(headers, "Content-Type", content_type.c_str());
-    std::string csp(kContentSecurityPolicy);
     soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes the headers
@@ -45,22 +45,26 @@ std::optional<std::string> bundle_path_of(const char* uri) {
     return std::nullopt;
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer) {
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+    auto& server = *static_cast<ServerAddress*>(data);
     auto path = bundle_path_of(webkit_uri_scheme_request_get_uri(request));
     GBytesPtr body = path ? lookup_interface_file(*path) : nullptr;
     if (!path || !body) {
         GBytesPtr empty(g_bytes_new_static("", 0));
-        respond(request, 404, empty.get(), "text/plain");
+        respond(request, 404, empty.get(), "text/plain", content_security_policy(server.origin()));
         return;
     }
-    respond(request, 200, body.get(), mime_type_for(*path));
+    const auto type = mime_type_for(*path);
+    // A document's policy is the one the page then runs under.
+    respond(request, 200, body.get(), type,
+            type == "text/html" ? server.policy_for_page() : content_security_policy(server.origin()));
 }
 
 } // namespace
 
-void register_app_scheme(WebKitWebContext* context) {
+void register_app_scheme(WebKitWebContext* context, ServerAddress& server) {
     std::string scheme(kAppScheme);
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, &server, nullptr);
     // Secure and CORS-enabled: a secure context (storage persists) where module scripts load. Never
     // "local": module scripts then fail their CORS check.
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

@@ -109,7 +109,7 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
     WebKitWebContext* context_raw = context.get();
     // Everything is local: no page cache or large memory caches are worth their memory.
     webkit_web_context_set_cache_model(context_raw, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    register_app_scheme(context_raw);
+    register_app_scheme(context_raw, *options.server);
 
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kChannel, nullptr);

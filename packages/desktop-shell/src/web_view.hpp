@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server_address.hpp"
 #include "vantle/core/commands.hpp"
 
 #include <webkit2/webkit2.h>
@@ -17,7 +18,8 @@ struct WebViewOptions {
     std::filesystem::path data_dir;  // localStorage, IndexedDB and the like
     std::filesystem::path cache_dir; // the engine's caches
     Automation automation = Automation::Off;
-    bool startup_marks = false; // report the first page script (benchmarks only)
+    bool startup_marks = false;      // report the first page script (benchmarks only)
+    ServerAddress* server = nullptr; // the one origin the page may connect to besides its own
 };
 
 // What the view needs from the program. Must outlive the view.

@@ -182,4 +182,20 @@ TEST_F(HostCommandsTest, SecretCommandsRefuseBadArgumentsAndPassFailuresOn) {
     }
 }
 
+TEST_F(HostCommandsTest, ServerAddressSetSaysWhetherThePageMustLoadAgain) {
+    (void)fake.server_address.policy_for_page();
+    EXPECT_EQ(run("server_address_set", R"({"url":"http://127.0.0.1:8787"})"), "true");
+    EXPECT_EQ(run("server_address_set", R"({"url":"https://tasks.example.org"})"), "false");
+    EXPECT_EQ(fake.server_address.origin(), "https://tasks.example.org");
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({})", R"(invalid arguments for command server_address_set: "url": missing argument)"},
+        {R"({"url":"app://vantle"})", "the server address must be an http:// or https:// address"},
+    };
+    for (const auto& [args, error] : refused) {
+        auto reply = run("server_address_set", args);
+        ASSERT_FALSE(reply) << args;
+        EXPECT_EQ(reply.error(), error) << args;
+    }
+}
+
 } // namespace

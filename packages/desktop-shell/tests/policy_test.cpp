@@ -1,4 +1,5 @@
 #include "policy.hpp"
+#include "server_address.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +57,16 @@ TEST(MimeType, ByExtension) {
     EXPECT_EQ(mime_type_for("/unknown.bin"), "application/octet-stream");
 }
 
-TEST(ContentSecurityPolicy, BlocksInlineScriptAndAllowsTheAccountServer) {
-    std::string csp(kContentSecurityPolicy);
+TEST(ContentSecurityPolicy, BlocksInlineScriptAndConnectsOnlyToTheAccountServer) {
+    const std::string csp = content_security_policy("https://tasks.example.org:8443");
     // No script-src: scripts fall back to default-src 'self', so inline scripts are refused.
     EXPECT_EQ(csp.find("script-src"), std::string::npos);
     EXPECT_NE(csp.find("default-src 'self'"), std::string::npos);
     EXPECT_NE(csp.find("style-src 'self' 'unsafe-inline'"), std::string::npos);
-    EXPECT_NE(csp.find("connect-src 'self' ipc: http://ipc.localhost http: https:"), std::string::npos);
     EXPECT_NE(csp.find("img-src 'self' data: blob: http: https:"), std::string::npos);
+    // Connections: the page itself and the one server, no scheme-wide source.
+    const auto connect = csp.substr(csp.find("connect-src"));
+    EXPECT_EQ(connect, "connect-src 'self' ipc: http://ipc.localhost https://tasks.example.org:8443");
+    EXPECT_EQ(content_security_policy(std::nullopt).substr(csp.find("connect-src")),
+              "connect-src 'self' ipc: http://ipc.localhost");
 }

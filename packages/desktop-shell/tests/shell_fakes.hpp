@@ -69,6 +69,7 @@ struct FakeServices {
     std::expected<void, std::string> notify_result;
     std::expected<void, std::string> open_result;
     FakeSecrets secrets;
+    ServerAddress server_address{config.path() / "vantle" / "server-address", "http://127.0.0.1:8787"};
 
     HostServices services() {
         return HostServices{
@@ -85,6 +86,7 @@ struct FakeServices {
                     return open_result;
                 },
             .secrets = secrets,
+            .server_address = server_address,
         };
     }
 };

@@ -1,0 +1,216 @@
+// The account in the real window: the real `vantle-server` on loopback, a real Secret Service
+// (gnome-keyring on the test's private bus) holding the session.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { join } from 'node:path';
+import { childPid, freshHome, openSession, run, start, waitFor } from './lib.mjs';
+
+const PASSWORD = 'correct horse battery';
+
+// A loopback port free now, so the server can be started again on the same address.
+const freePort = () =>
+  new Promise((done) => {
+    const probe = createServer();
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+
+// gnome-keyring for the test's bus, its keyring in the home's data folder, unlocked with an
+// empty password (the line it reads on standard input).
+function startKeyring(env) {
+  const child = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
+    env,
+    stdio: ['pipe', 'ignore', 'ignore'],
+  });
+  child.stdin.end('\n');
+  const exited = new Promise((r) => child.on('exit', r));
+  return {
+    async stop() {
+      if (child.exitCode === null) child.kill('SIGTERM');
+      await exited;
+    },
+  };
+}
+
+function startServer(binary, root, port) {
+  return start(
+    binary,
+    [
+      '--listen',
+      `127.0.0.1:${port}`,
+      '--db',
+      `sqlite:${join(root, 'server.db')}`,
+      '--mail-outbox',
+      join(root, 'outbox'),
+    ],
+    process.env,
+  );
+}
+
+async function codeFor(root, email) {
+  return waitFor(`the code mailed to ${email}`, () => {
+    const dir = join(root, 'outbox');
+    if (!existsSync(dir)) return null;
+    const mail = readdirSync(dir)
+      .filter((f) => !f.startsWith('.'))
+      .sort()
+      .map((f) => readFileSync(join(dir, f), 'utf8'))
+      .filter((m) => m.includes(`\r\nTo: ${email}\r\n`))
+      .at(-1);
+    return mail && /(^|[^0-9])([0-9]{6})([^0-9]|$)/.exec(mail.slice(mail.indexOf('\r\n\r\n')))?.[2];
+  });
+}
+
+// The titles of the account's tasks as `curl` reads them from the server.
+async function serverTitles(url, email) {
+  const login = await run('curl', [
+    '-sf',
+    '-H',
+    'Content-Type: application/json',
+    '-d',
+    JSON.stringify({ email, password: PASSWORD }),
+    `${url}/v1/auth/login`,
+  ]);
+  assert.equal(login.code, 0, `curl login: ${login.stderr}`);
+  const { accessToken } = JSON.parse(login.stdout);
+  const list = await run('curl', ['-sf', '-H', `Authorization: Bearer ${accessToken}`, `${url}/v1/tasks`]);
+  assert.equal(list.code, 0, `curl tasks: ${list.stderr}`);
+  return JSON.parse(list.stdout).map((t) => t.title);
+}
+
+// Every file under `dir`, for the search for a token written in the clear.
+function filesUnder(dir) {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((e) => {
+    const path = join(e.parentPath ?? e.path, e.name);
+    if (e.isDirectory()) return filesUnder(path);
+    return e.isFile() && statSync(path).size < 64 * 1024 * 1024 ? [path] : [];
+  });
+}
+
+export function accountTests(test, later, P) {
+  const server =
+    process.env.VANTLE_SERVER ?? join(P.build, 'packages/server/vantle-server');
+
+  test('WebDriver: account — sign up with the mailed code, sync, offline queue, still signed in after a restart with no token in the clear', async () => {
+    assert.ok(existsSync(server), `no vantle-server at ${server} (set VANTLE_SERVER)`);
+    const home = freshHome();
+    const keyring = startKeyring(home.env);
+    later(() => keyring.stop());
+    const port = await freePort();
+    const url = `http://127.0.0.1:${port}`;
+    let api = startServer(server, home.root, port);
+    later(() => api.stop());
+    await waitFor('the server', () => api.out.stdout.includes('listening on'));
+    const email = `desktop-${process.pid}@example.com`;
+
+    let wd = await openSession(P.vantle, home.env);
+    later(() => wd.close());
+    const el = (css, what = css, timeout = 20000) =>
+      waitFor(what, () => wd.find(css).catch(() => null), timeout, 100);
+    const byText = async (css, text) =>
+      waitFor(`${css} "${text}"`, async () => {
+        for (const e of await wd.findAll(css)) if ((await wd.text(e)).trim() === text) return e;
+        return null;
+      });
+    const fill = async (css, text) => {
+      const input = await el(css);
+      await wd.clear(input);
+      await wd.type(input, text);
+    };
+    const syncButton = () => el('button[data-state][aria-label$="Sync now"]', 'the sync button');
+    const syncState = async (state) =>
+      waitFor(`the sync button "${state}"`, async () => {
+        const b = await syncButton();
+        return (await wd.attribute(b, 'data-state')) === state ? b : null;
+      }, 30000, 200);
+
+    const signUp = async () => {
+      await wd.click(await el('button[aria-label="Account menu"]'));
+      await wd.click(await byText('[role="menuitem"]', 'Sign in to sync'));
+      await wd.click(await byText('[role="tab"]', 'Create account'));
+      await fill('input[autocomplete="name"]', 'Ann Lee');
+      await fill('input[type="email"]', email);
+      await fill('input[type="password"]', PASSWORD);
+      await wd.click(await byText('button', 'Server…'));
+      await fill('input[placeholder="https://vantle.example.org"]', url);
+      await wd.click(await byText('button[type="submit"]', 'Create account'));
+    };
+    // The window's policy allows the build's server only: choosing another loads the page
+    // again under the new policy, back on the sign-in screen, where the person goes on.
+    await wd.exec(`window.__beforeReload = true; return true;`);
+    await signUp();
+    await waitFor('the page to load again', async () =>
+      (await wd.exec(`return window.__beforeReload !== true;`).catch(() => false)) === true,
+    );
+    await el('[role="tab"]', 'the sign-in screen after the reload');
+    await signUp();
+    const code = await codeFor(home.root, email);
+    for (let i = 0; i < 6; i++) await wd.type(await el(`input[aria-label="Digit ${i + 1}"]`), code[i]);
+    await el('[data-mode="account"]', 'account mode');
+    await syncState('synced');
+
+    const add = async (title) => {
+      await wd.click(await byText('button', 'Add task'));
+      await wd.type(await el('[role="combobox"][aria-label="Task name"]'), `${title}\uE007`);
+      await wd.exec(`document.activeElement?.blur?.(); return true;`);
+    };
+    await add('Pay the plumber');
+    await waitFor('the task on the server', async () =>
+      (await serverTitles(url, email)).includes('Pay the plumber'),
+    );
+
+    // Offline: the server stops, two tasks wait on this device.
+    await api.stop();
+    await add('Book the dentist');
+    await add('Return the library books');
+    const offline = await syncState('offline');
+    assert.equal(await wd.text(offline), 'Offline');
+    await waitFor('"2 waiting"', async () =>
+      ((await wd.attribute(await syncButton(), 'title')) ?? '').includes('(2 waiting)'),
+    );
+
+    // Back online: both arrive once.
+    api = startServer(server, home.root, port);
+    later(() => api.stop());
+    await waitFor('the server again', () => api.out.stdout.includes('listening on'));
+    await wd.click(await syncButton());
+    await syncState('synced');
+    const titles = await serverTitles(url, email);
+    for (const t of ['Pay the plumber', 'Book the dentist', 'Return the library books'])
+      assert.equal(titles.filter((x) => x === t).length, 1, `${t} once in ${titles}`);
+
+    // The session is in the keyring; a new run of the program is still signed in.
+    const kept = await wd.invoke('secret_get', { key: 'vantle-session' });
+    assert.ok(!kept.rejected, kept.message);
+    const { accessToken, refreshToken } = JSON.parse(kept.value);
+    const pid = await childPid(wd.driver.pid);
+    await wd.close();
+    await waitFor('the program to end', async () => {
+      try {
+        process.kill(pid, 0);
+        return false;
+      } catch {
+        return true;
+      }
+    });
+    wd = await openSession(P.vantle, home.env);
+    later(() => wd.close());
+    await el('[data-mode="account"]', 'account mode after the restart');
+    await syncState('synced');
+    const stored = await wd.exec(
+      `return Object.keys(localStorage).map((k) => k + '=' + localStorage.getItem(k)).join('\\n');`,
+    );
+    assert.ok(!stored.includes('vantle-session='), 'no session in local storage');
+    const after = JSON.parse((await wd.invoke('secret_get', { key: 'vantle-session' })).value);
+    for (const token of new Set([accessToken, refreshToken, after.accessToken, after.refreshToken])) {
+      assert.ok(!stored.includes(token), 'no token in local storage');
+      const needle = Buffer.from(token);
+      for (const file of filesUnder(home.root))
+        assert.ok(!readFileSync(file).includes(needle), `a token in the clear in ${file}`);
+    }
+  });
+}
