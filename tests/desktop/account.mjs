@@ -100,6 +100,13 @@ export function accountTests(test, later, P) {
     const home = freshHome();
     const keyring = startKeyring(home.env);
     later(() => keyring.stop());
+    await waitFor('the Secret Service on the bus', async () => {
+      const r = await run('gdbus', [
+        'call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+        '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets',
+      ]);
+      return r.stdout.includes('true');
+    });
     const port = await freePort();
     const url = `http://127.0.0.1:${port}`;
     let api = startServer(server, home.root, port);

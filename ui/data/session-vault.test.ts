@@ -42,18 +42,21 @@ describe('secretVault', () => {
     expect(reports).toEqual([]);
   });
 
-  it('reports a keyring failure with its reason and still rejects', async () => {
-    const { host, calls } = keyringHost('the secret store could not read the secret: locked');
+  it('reports a keyring that cannot keep the session, and rejects every failure', async () => {
+    const { host, calls } = keyringHost('the secret store could not keep the secret: locked');
     const reports: string[] = [];
     const vault = secretVault(host, (m) => reports.push(m));
+    // Unreadable at start: the client treats it as no session, without a message.
     await expect(vault.load()).rejects.toThrow('locked');
+    expect(reports).toEqual([]);
     await expect(vault.save('{}')).rejects.toThrow('locked');
     await expect(vault.save(null)).rejects.toThrow('locked');
     expect(calls).toEqual(['secret_get', 'secret_set', 'secret_delete']);
-    expect(reports).toHaveLength(3);
-    for (const message of reports)
-      expect(message).toContain(': the secret store could not read the secret: locked');
-    expect(reports[1]).toContain("you'll need to sign in again next time");
+    expect(reports).toHaveLength(2);
+    for (const message of reports) {
+      expect(message).toContain(': the secret store could not keep the secret: locked');
+    }
+    expect(reports[0]).toContain("you'll need to sign in again next time");
     expect(localStorage.length).toBe(0);
   });
 });

@@ -24,20 +24,13 @@ export function storageVault(storage: Storage | undefined = pageStorage()): Sess
 /**
  * The desktop window's vault: the system's Secret Service, through the host, under
  * "vantle-session". Nothing of the session reaches the web view's storage or a file.
- * A keyring that can't be reached is told to the person: they are signed out, or will
- * be at the next start.
+ * A keyring that can't be read at start leaves the person signed out (a system without
+ * one never had a session to read); one that can't keep the session is told to them.
  */
 export function secretVault(host: Host, report: Reporter): SessionVault {
   const key = KEYS.session;
   return {
-    load: async () => {
-      try {
-        return await host.invoke('secret_get', { key });
-      } catch (err) {
-        report(`Your saved session couldn't be read from the system keyring: ${errorText(err)}`);
-        throw err;
-      }
-    },
+    load: () => host.invoke('secret_get', { key }),
     save: async (text) => {
       try {
         if (text === null) await host.invoke('secret_delete', { key });
