@@ -117,10 +117,15 @@ export function accountTests(test, later, P) {
     let wd = await openSession(P.vantle, home.env);
     later(() => wd.close());
     const el = (css, what = css, timeout = 20000) =>
-      waitFor(what, () => wd.find(css).catch(() => null), timeout, 100);
+      waitFor(what, () => wd.find(css).catch(() => null), timeout, 100).catch(async (e) => {
+        const page = await wd.exec('return location.href + "\\n" + document.body.innerText;').catch((x) => String(x));
+        throw new Error(`${e.message}; the page: ${JSON.stringify(page).slice(0, 1500)}`);
+      });
     const byText = async (css, text) =>
       waitFor(`${css} "${text}"`, async () => {
-        for (const e of await wd.findAll(css)) if ((await wd.text(e)).trim() === text) return e;
+        // The first line: a button's key hint may follow its label.
+        for (const e of await wd.findAll(css))
+          if ((await wd.text(e)).trim().split('\n')[0].trim() === text) return e;
         return null;
       });
     const fill = async (css, text) => {
@@ -135,9 +140,11 @@ export function accountTests(test, later, P) {
         return (await wd.attribute(b, 'data-state')) === state ? b : null;
       }, 30000, 200);
 
-    const signUp = async () => {
-      await wd.click(await el('button[aria-label="Account menu"]'));
-      await wd.click(await byText('[role="menuitem"]', 'Sign in to sync'));
+    const signUp = async ({ fromMenu }) => {
+      if (fromMenu) {
+        await wd.click(await el('button[aria-label="Account menu"]'));
+        await wd.click(await byText('[role="menuitem"]', 'Sign in to sync'));
+      }
       await wd.click(await byText('[role="tab"]', 'Create account'));
       await fill('input[autocomplete="name"]', 'Ann Lee');
       await fill('input[type="email"]', email);
@@ -149,21 +156,22 @@ export function accountTests(test, later, P) {
     // The window's policy allows the build's server only: choosing another loads the page
     // again under the new policy, back on the sign-in screen, where the person goes on.
     await wd.exec(`window.__beforeReload = true; return true;`);
-    await signUp();
+    await signUp({ fromMenu: true });
     await waitFor('the page to load again', async () =>
       (await wd.exec(`return window.__beforeReload !== true;`).catch(() => false)) === true,
     );
     await el('[role="tab"]', 'the sign-in screen after the reload');
-    await signUp();
+    await signUp({ fromMenu: false });
     const code = await codeFor(home.root, email);
     for (let i = 0; i < 6; i++) await wd.type(await el(`input[aria-label="Digit ${i + 1}"]`), code[i]);
     await el('[data-mode="account"]', 'account mode');
     await syncState('synced');
 
+    // The composer stays open after a task, ready for the next.
     const add = async (title) => {
-      await wd.click(await byText('button', 'Add task'));
+      const open = await wd.findAll('[role="combobox"][aria-label="Task name"]');
+      if (!open.length) await wd.click(await byText('button', 'Add task'));
       await wd.type(await el('[role="combobox"][aria-label="Task name"]'), `${title}\uE007`);
-      await wd.exec(`document.activeElement?.blur?.(); return true;`);
     };
     await add('Pay the plumber');
     await waitFor('the task on the server', async () =>

@@ -102,13 +102,13 @@ describe('account mode', { skip: vantleServer ? false : 'no vantle-server built'
       await second.locator('[data-mode="account"]').waitFor();
       await second.getByText('Renew the passport').first().waitFor();
       // A mark the page would lose on any reload.
-      await second.evaluate(() => /** @type {any} */ (window.__stayed = true));
+      await second.evaluate(() => Reflect.set(window, '__stayed', true));
       const loads = await second.evaluate(() => performance.getEntriesByType('navigation').length);
 
       await addTask(first, 'Water the ferns');
       await onServer('Water the ferns');
       await second.getByText('Water the ferns').first().waitFor({ timeout: 15_000 });
-      assert.equal(await second.evaluate(() => /** @type {any} */ (window).__stayed), true);
+      assert.equal(await second.evaluate(() => Reflect.get(window, '__stayed')), true);
       assert.equal(
         await second.evaluate(() => performance.getEntriesByType('navigation').length),
         loads,
