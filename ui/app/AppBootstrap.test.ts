@@ -9,9 +9,18 @@ afterEach(() => {
   delete window.__VANTLE_HOST__;
 });
 
-/** What an empty core answers: an empty goal book for the goals, an empty list for the rest. */
+/**
+ * What an empty core answers: an empty goal book for the goals, an empty list for the rest;
+ * the window already allows the build's server.
+ */
 const emptyAnswer = (cmd: string) =>
-  cmd === 'list_goals' ? { goals: [], checks: [] } : cmd.startsWith('list_') ? [] : null;
+  cmd === 'server_address_set'
+    ? true
+    : cmd === 'list_goals'
+      ? { goals: [], checks: [] }
+      : cmd.startsWith('list_')
+        ? []
+        : null;
 
 describe('AppBootstrap', () => {
   it('opens on the browser store with the Inbox and no window buttons', async () => {
