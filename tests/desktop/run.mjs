@@ -350,20 +350,24 @@ test('WebDriver: every response carries the content security policy and an inlin
     s.textContent = 'window.__inlineRan = true;';
     document.head.appendChild(s);
     await new Promise((ok) => setTimeout(ok, 200));
+    // Connections reach the build's account server only; another is refused before it leaves.
+    const elsewhere = await fetch('http://127.0.0.1:9/v1/tasks').then(() => 'sent', () => 'refused');
     const headers = [];
     for (const path of ['/index.html', '/no-such-file.js']) {
       const res = await fetch(path);
       headers.push([res.status, res.headers.get('content-security-policy'), res.headers.get('content-type')]);
     }
-    return { ran: window.__inlineRan === true, violations, headers };`);
+    return { ran: window.__inlineRan === true, violations, headers, elsewhere };`);
   assert.equal(r.ran, false, 'the inline script must not run');
   assert.ok(
     r.violations.some((v) => v.startsWith('script-src')),
     JSON.stringify(r.violations),
   );
+  assert.equal(r.elsewhere, 'refused');
+  assert.ok(r.violations.includes('connect-src'), JSON.stringify(r.violations));
   const policy =
     "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; " +
-    "img-src 'self' data: blob: http: https:; connect-src 'self' ipc: http://ipc.localhost http: https:";
+    "img-src 'self' data: blob: http: https:; connect-src 'self' ipc: http://ipc.localhost http://127.0.0.1:8787";
   assert.deepEqual(r.headers, [
     [200, policy, 'text/html'],
     [404, policy, 'text/plain'],
