@@ -8,18 +8,28 @@ import { runInNewContext } from 'node:vm';
 // The package's module entry misses some of its own names; its one-file build defines them all
 // and sets up a global `lamejs`, so it is run in a context of its own.
 const bundle = createRequire(import.meta.url).resolve('lamejs/lame.all.js');
+/** @type {{ lamejs?: { Mp3Encoder: new (channels: number, rate: number, kbps: number) => Mp3Encoder } }} */
 const context = {};
 runInNewContext(readFileSync(bundle, 'utf8'), context);
-const { lamejs } = context;
+const lamejs = context.lamejs ?? missing();
+
+/** @returns {never} */
+function missing() {
+  throw new Error(`${bundle} did not define the encoder`);
+}
+
+/** @typedef {{ encodeBuffer(samples: Int16Array): Int8Array, flush(): Int8Array }} Mp3Encoder */
 
 const KBPS = 96;
 
+/** @param {string} path @returns {{ rate: number, samples: Int16Array }} */
 function readWav(path) {
   const bytes = readFileSync(path);
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (bytes.toString('ascii', 0, 4) !== 'RIFF' || bytes.toString('ascii', 8, 12) !== 'WAVE') {
     throw new Error(`${path}: not a WAV file`);
   }
+  /** @type {{ channels: number, rate: number, bits: number } | undefined} */
   let format;
   for (let at = 12; at + 8 <= bytes.length;) {
     const id = bytes.toString('ascii', at, at + 4);
@@ -43,6 +53,7 @@ function readWav(path) {
   throw new Error(`${path}: no sample data`);
 }
 
+/** @param {{ rate: number, samples: Int16Array }} sound */
 function encode({ rate, samples }) {
   const encoder = new lamejs.Mp3Encoder(1, rate, KBPS);
   const parts = [];
