@@ -1,10 +1,12 @@
-// Task descriptions are plain text where a picture is a line of its own:
-// "![alt](url)". This module splits a description into text and picture blocks and
-// swaps long inline picture data for short names ("picture-1") while editing.
+// The text of note bodies, task descriptions and dreams: Markdown where a picture is a
+// line of its own, "![alt](url)". This module splits such text into text and picture
+// blocks, reads it as plain text for search, snippets and titles, and swaps long
+// inline picture data for short names ("picture-1") while a plain editor shows it.
 
 /** Stored picture paths, https addresses and inline pictures of the accepted types. */
-const URL_PATTERN = String.raw`/v1/images/[0-9a-fA-F-]{36}|https://\S+|data:image/(?:png|jpe?g|webp|gif);base64,[A-Za-z0-9+/=]+`;
+const URL_PATTERN = String.raw`/v1/images/[0-9a-fA-F-]{36}|https://[^\s)]+|data:image/(?:png|jpe?g|webp|gif);base64,[A-Za-z0-9+/=]+`;
 const PICTURE_LINE = new RegExp(String.raw`^\s*!\[([^\]\n]*)\]\((${URL_PATTERN})\)\s*$`);
+const PICTURE_ADDRESS = new RegExp(String.raw`^(?:${URL_PATTERN})$`);
 const SHORT_LINE = /^(\s*!\[[^\]\n]*\]\()(picture-\d+)(\)\s*)$/;
 
 export type Block = { kind: 'text'; text: string } | { kind: 'picture'; alt: string; url: string };
@@ -14,6 +16,16 @@ export interface Picture {
   url: string;
 }
 
+/** Whether an address may be shown as a picture: our server's, https or inline data. */
+export function isPictureAddress(url: string | null | undefined): boolean {
+  return !!url && PICTURE_ADDRESS.test(url);
+}
+
+/** A picture written as a line: the alt text loses its brackets so the line reads back. */
+export function pictureLine(alt: string, url: string): string {
+  return `![${alt.replace(/[[\]]/g, '')}](${url})`;
+}
+
 /** The picture on a line, when the whole line is one. */
 export function pictureOf(line: string): Picture | undefined {
   const match = PICTURE_LINE.exec(line);
@@ -21,7 +33,7 @@ export function pictureOf(line: string): Picture | undefined {
 }
 
 /** Text blocks (trimmed of empty lines at both ends, empty ones dropped) and pictures, in order. */
-export function splitDescription(text: string): Block[] {
+export function splitBlocks(text: string): Block[] {
   const blocks: Block[] = [];
   let lines: string[] = [];
   const flush = () => {
@@ -47,7 +59,7 @@ export function splitDescription(text: string): Block[] {
 export function picturesIn(text: string): Picture[] {
   const seen = new Set<string>();
   const pictures: Picture[] = [];
-  for (const block of splitDescription(text)) {
+  for (const block of splitBlocks(text)) {
     if (block.kind === 'picture' && !seen.has(block.url)) {
       seen.add(block.url);
       pictures.push({ alt: block.alt, url: block.url });
@@ -128,4 +140,57 @@ export function insertPictureLine(
   const line = `![](${url})`;
   const head = `${before}${lead}${line}${tail}`;
   return { text: `${head}${after}`, caret: head.length };
+}
+
+const FENCE_OR_RULE = /^\s*(?:```|(?:-[ \t]*){3,}$|(?:\*[ \t]*){3,}$)/;
+const LINE_MARKS: readonly RegExp[] = [
+  /^#{1,6} /,
+  /^> ?/,
+  /^\s*(?:[-*+]|\d+[.)]) \[[ xX]\] /,
+  /^\s*(?:[-*+]|\d+[.)]) /,
+];
+const OUTSIDE = String.raw`[\p{L}\p{N}*]`;
+const INLINE_MARKS: readonly [RegExp, string][] = [
+  [/\*\*(.+?)\*\*/g, '$1'],
+  [/__(.+?)__/g, '$1'],
+  [/~~(.+?)~~/g, '$1'],
+  [new RegExp(String.raw`(?<!${OUTSIDE})\*([^*\n]+?)\*(?!${OUTSIDE})`, 'gu'), '$1'],
+  [new RegExp(String.raw`(?<!${OUTSIDE})_([^_\n]+?)_(?!${OUTSIDE})`, 'gu'), '$1'],
+  [/`([^`\n]+)`/g, '$1'],
+  [/\[([^\]\n]*)\]\([^)\s]*\)/g, '$1'],
+  [/[ \t]{2,}$/, ''],
+];
+
+function plainLine(line: string): string {
+  let text = line;
+  for (const mark of LINE_MARKS) text = text.replace(mark, '');
+  for (const [mark, keep] of INLINE_MARKS) text = text.replace(mark, keep);
+  return text;
+}
+
+/** The text blocks read as plain text: block and inline marks gone, fences and rules dropped. */
+export function plainText(body: string): string {
+  const lines: string[] = [];
+  for (const block of splitBlocks(body)) {
+    if (block.kind !== 'text') continue;
+    for (const line of block.text.split('\n')) {
+      if (!FENCE_OR_RULE.test(line)) lines.push(plainLine(line));
+    }
+  }
+  return lines.join('\n');
+}
+
+/** The title a note shows: its own, else its first line of text (80 characters), else "Untitled". */
+export function shownTitle(note: { title: string; body: string }): string {
+  const own = note.title.trim();
+  if (own) return own;
+  const first = plainText(note.body)
+    .split('\n')
+    .find((line) => line.trim() !== '');
+  return first ? first.trim().slice(0, 80) : 'Untitled';
+}
+
+/** The addresses of a body's picture blocks, in order; the first is its thumbnail. */
+export function picturesOf(body: string): string[] {
+  return splitBlocks(body).flatMap((block) => (block.kind === 'picture' ? [block.url] : []));
 }

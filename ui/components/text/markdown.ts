@@ -36,6 +36,10 @@ const TAGS = [
 ];
 const ATTRS = ['href', 'title', 'alt', 'src', 'start', 'type', 'checked', 'disabled', 'align'];
 const SAFE_ADDRESS = /^(?:https?:|mailto:|#|\/(?!\/)|[^:]*$)/i;
+// Pictures inside text come only from inline data or our own server, so showing a
+// note reaches no other site.
+const SAFE_PICTURE =
+  /^(?:data:image\/(?:png|jpe?g|webp|gif);base64,[A-Za-z0-9+/=]+|\/v1\/images\/[0-9a-fA-F-]{36})$/;
 
 let purifier: Purifier | undefined;
 
@@ -46,8 +50,8 @@ function purify(): Purifier {
 }
 
 /**
- * The second pass: only listed tags and attributes stay, addresses must be web,
- * mail or relative, check boxes of task lists stay disabled, links open outside.
+ * The second pass: only listed tags and attributes stay, links must be web, mail or
+ * relative, pictures inline data or our server's, check boxes of task lists stay disabled, links open outside.
  */
 function allowList(html: string): string {
   const template = document.createElement('template');
@@ -59,9 +63,19 @@ function allowList(html: string): string {
       continue;
     }
     for (const attr of [...el.attributes]) {
+      const value = attr.value.trim();
       const unsafeAddress =
-        (attr.name === 'href' || attr.name === 'src') && !SAFE_ADDRESS.test(attr.value.trim());
+        (attr.name === 'href' && !SAFE_ADDRESS.test(value)) ||
+        (attr.name === 'src' && !SAFE_PICTURE.test(value));
       if (!ATTRS.includes(attr.name) || unsafeAddress) el.removeAttribute(attr.name);
+    }
+    if (tag === 'img') {
+      if (!el.hasAttribute('src')) {
+        el.remove();
+        continue;
+      }
+      el.setAttribute('loading', 'lazy');
+      el.setAttribute('referrerpolicy', 'no-referrer');
     }
     if (tag === 'input') el.setAttribute('disabled', '');
     if (tag === 'a') {
