@@ -1,7 +1,7 @@
 // What views read and steer of the app's live state: the loaded lists, the settings,
 // the current view and task, and the header search. The app's root state implements
 // it; views reach it through the app context without depending on the app itself.
-import type { FocusRun, GoalBook, Project, Section, Task, TaskPatch } from './records';
+import type { FocusRun, GoalBook, Note, Project, Section, Task, TaskPatch } from './records';
 import type { Settings } from './settings';
 import type { SiteInfo } from './site';
 import type { Capabilities, ClientStore } from './store';
@@ -13,6 +13,8 @@ export interface LiveState {
   readonly sections: Section[];
   /** Daily goals and their day counts; empty when the store keeps none. */
   readonly goalBook: GoalBook;
+  /** Notes of every kind; empty when the store keeps none. */
+  readonly notes: Note[];
   readonly archivedProjects: Project[];
   /** The loaded tasks without a parent. */
   readonly topLevel: Task[];
