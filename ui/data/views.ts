@@ -13,6 +13,7 @@ export const KNOWN_VIEWS: readonly string[] = [
   'goals',
   'filters',
   'matrix',
+  'notes',
 ];
 
 export function isKnownView(view: string | null | undefined): view is string {

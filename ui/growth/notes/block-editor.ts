@@ -91,7 +91,9 @@ interface TextEncoder {
 }
 
 function useMinimalEscapes(editor: Editor): void {
-  const manager = (editor.storage as { markdown?: { manager?: TextEncoder } }).markdown?.manager;
+  // The serialiser keeps its text encoding on its manager; ours replaces it for this editor.
+  const storage = editor.storage as unknown as { markdown?: { manager?: TextEncoder } };
+  const manager = storage.markdown?.manager;
   if (!manager) return;
   manager.encodeTextForMarkdown = (text, node, parent) => {
     const marks = (node.marks ?? []) as (string | { type: string; attrs?: { href?: unknown } })[];
