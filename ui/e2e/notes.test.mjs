@@ -7,29 +7,40 @@ import { useBuiltApp } from './built-app.mjs';
 
 const app = useBuiltApp();
 
-/** Pastes a small drawn PNG into the focused editor, as a screenshot from the clipboard would. */
+/**
+ * Pastes a small drawn PNG into the editor, as a screenshot from the clipboard would.
+ * @param {import('playwright-core').Page} page
+ */
 async function pastePicture(page) {
   await page.evaluate(async () => {
     const canvas = document.createElement('canvas');
     canvas.width = 40;
     canvas.height = 30;
-    const g = canvas.getContext('2d');
+    const g = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
     g.fillStyle = '#0d9488';
     g.fillRect(0, 0, 40, 30);
-    const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+    /** @type {Blob} */
+    const blob = await new Promise((resolve, reject) =>
+      canvas.toBlob((b) => (b ? resolve(b) : reject(new Error('no picture'))), 'image/png'),
+    );
     const data = new DataTransfer();
     data.items.add(new File([blob], 'shot.png', { type: 'image/png' }));
     const target = document.querySelector('[aria-label="Note"][contenteditable="true"]');
-    target.dispatchEvent(
+    target?.dispatchEvent(
       new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
     );
   });
 }
 
+/**
+ * The notes kept in local storage, wherever the browser store put them.
+ * @param {import('playwright-core').Page} page
+ * @returns {Promise<{ kind: string, title: string, body: string }[]>}
+ */
 async function storedNotes(page) {
   return page.evaluate(() => {
     for (let i = 0; i < localStorage.length; i++) {
-      const value = JSON.parse(localStorage.getItem(localStorage.key(i)) ?? 'null');
+      const value = JSON.parse(localStorage.getItem(localStorage.key(i) ?? '') ?? 'null');
       const notes = Array.isArray(value) ? value : value?.notes;
       if (Array.isArray(notes) && notes.some((n) => n?.kind === 'note')) return notes;
     }
@@ -83,6 +94,7 @@ describe('Notes', () => {
       { timeout: 5000 },
     );
     const [note] = (await storedNotes(page)).filter((n) => n.kind === 'note');
+    assert.ok(note);
     assert.equal(note.title, 'Trip');
     assert.match(
       note.body,

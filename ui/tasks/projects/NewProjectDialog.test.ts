@@ -8,7 +8,7 @@ import { ConfirmState } from '../../data/confirm.svelte';
 import { todayClock } from '../../data/today-clock.svelte';
 import { UiState } from '../../data/ui-state.svelte';
 import NewProjectDialog from './NewProjectDialog.svelte';
-import TestHarness from './TestHarness.svelte';
+import TestHarness from '../../components/TestHarness.svelte';
 
 async function setup(failAdd = false) {
   const store = new BrowserStore('vantle-dialog-test');
