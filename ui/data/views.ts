@@ -14,6 +14,7 @@ export const KNOWN_VIEWS: readonly string[] = [
   'filters',
   'matrix',
   'notes',
+  'lists',
 ];
 
 export function isKnownView(view: string | null | undefined): view is string {
