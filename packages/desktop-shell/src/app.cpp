@@ -22,6 +22,7 @@
 #include "vantle/core/store.hpp"
 
 #include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,7 @@ public:
     std::expected<void, std::string> set_up();
     void show_main_window(guint32 event_time = GDK_CURRENT_TIME);
     void quick_add(guint32 event_time = GDK_CURRENT_TIME);
+    void open_from_notification(const std::string& task_id);
     SingleInstance* instance() { return m_instance.get(); }
     std::unique_ptr<SingleInstance>& instance_slot() { return m_instance; }
 
@@ -162,12 +164,20 @@ void Application::quick_add(guint32 event_time) {
     emit_event(m_view, "quick-add", "null");
 }
 
+void Application::open_from_notification(const std::string& task_id) {
+    show_main_window();
+    if (!task_id.empty()) {
+        emit_event(m_view, "open-task", nlohmann::json{{"taskId", task_id}}.dump());
+    }
+}
+
 std::expected<void, std::string> Application::build() {
     vantle_resources_register_resource();
     auto icon = export_icon(m_paths.app_data_dir() / "icons");
     if (icon) {
         m_notifier.set_icon(*icon);
     }
+    m_notifier.set_on_open([this](const std::string& task_id) { open_from_notification(task_id); });
 
     m_handlers.on_call = [this](std::string_view message) { return m_bridge->answer(message); };
     // An address the policy refuses is dropped on purpose; the page has nothing to show for it.
@@ -199,8 +209,7 @@ std::expected<void, std::string> Application::build() {
         HostServices{
             .window = *m_window_controls,
             .autostart = m_autostart,
-            .show_notification = [this](const std::string& title,
-                                        const std::string& body) { return m_notifier.show(title, body); },
+            .show_notification = [this](const Notice& notice) { return m_notifier.show(notice); },
             .open_external = open_in_default_program,
             .secrets = m_secrets,
             .server_address = m_server_address,

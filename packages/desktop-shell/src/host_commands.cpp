@@ -65,11 +65,16 @@ Reply show_notification(HostServices& services, const BridgeCall& call) {
     if (!title) {
         return std::unexpected(title.error());
     }
-    std::string body;
-    if (auto it = args.find("body"); it != args.end() && it->is_string()) {
-        body = it->get<std::string>();
-    }
-    return from(services.show_notification(*title, body));
+    // The body and the task are optional: a value that is not text is left out rather than refused.
+    auto optional_text = [&args](const char* key) {
+        auto it = args.find(key);
+        return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    return from(services.show_notification(Notice{
+        .title = *title,
+        .body = optional_text("body"),
+        .task_id = optional_text("taskId"),
+    }));
 }
 
 // The key of a secret command: text that is not empty.

@@ -2,6 +2,7 @@
 
 #include "autostart.hpp"
 #include "bridge_call.hpp"
+#include "notice.hpp"
 #include "secret_store.hpp"
 #include "server_address.hpp"
 #include "vantle/core/commands.hpp"
@@ -19,8 +20,7 @@ namespace vantle::shell {
 struct HostServices {
     WindowControls& window;
     const Autostart& autostart;
-    std::function<std::expected<void, std::string>(const std::string& title, const std::string& body)>
-        show_notification;
+    std::function<std::expected<void, std::string>(const Notice& notice)> show_notification;
     // Only ever given an address the navigation policy counts as external.
     std::function<std::expected<void, std::string>(const std::string& uri)> open_external;
     SecretStore& secrets;

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <optional>
+#include <tuple>
 
 using namespace vantle::shell;
 using vantle::shell::test::FakeServices;
@@ -110,14 +111,18 @@ TEST_F(HostCommandsTest, OpenUrlPassesTheSystemsFailureOn) {
     EXPECT_EQ(reply.error(), "no program for https");
 }
 
-TEST_F(HostCommandsTest, NotificationShowNeedsATitleAndTakesAnOptionalBody) {
+TEST_F(HostCommandsTest, NotificationShowNeedsATitleAndTakesAnOptionalBodyAndTask) {
     EXPECT_EQ(run("notification_show", R"({"title":"Pay rent","body":"today","tag":"x"})"), "null");
-    EXPECT_EQ(run("notification_show", R"({"title":"Call Sam"})"), "null");
-    // A body that is not text is left out rather than refused.
-    EXPECT_EQ(run("notification_show", R"({"title":"Water plants","body":5})"), "null");
-    using Shown = std::pair<std::string, std::string>;
-    EXPECT_EQ(fake.notifications,
-              (std::vector<Shown>{{"Pay rent", "today"}, {"Call Sam", ""}, {"Water plants", ""}}));
+    EXPECT_EQ(run("notification_show", R"({"title":"Call Sam","taskId":"t-1"})"), "null");
+    // A body or task that is not text is left out rather than refused.
+    EXPECT_EQ(run("notification_show", R"({"title":"Water plants","body":5,"taskId":7})"), "null");
+    using Shown = std::tuple<std::string, std::string, std::string>;
+    std::vector<Shown> shown;
+    for (const auto& notice : fake.notifications) {
+        shown.emplace_back(notice.title, notice.body, notice.task_id);
+    }
+    EXPECT_EQ(shown, (std::vector<Shown>{
+                         {"Pay rent", "today", ""}, {"Call Sam", "", "t-1"}, {"Water plants", "", ""}}));
 
     auto missing = run("notification_show", R"({"body":"b"})");
     ASSERT_FALSE(missing);

@@ -1,10 +1,14 @@
 // A stand-in freedesktop notification service for the desktop tests. Owns org.freedesktop.Notifications
-// on the session bus, prints "NOTIFYD-READY" once it does and one line "NOTIFY <summary>\t<body>" per
-// notification, and stops after the given number of seconds.
+// on the session bus, prints "NOTIFYD-READY" once it does, one line
+// "NOTIFY <summary>\t<body>\t<app>\t<id>\t<action keys, comma-separated>" per notification and
+// "CLOSED <id>" when a program closes one, and stops after the given number of seconds. A test clicks a
+// notification by calling app.vantle.TestNotifications.InvokeAction(id, key) on the same object: the
+// service then sends ActionInvoked and NotificationClosed, as a real one does.
 #include <gio/gio.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -18,25 +22,66 @@ constexpr const char* kXml = R"(<node><interface name="org.freedesktop.Notificat
   <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+</interface>
+<interface name="app.vantle.TestNotifications">
+ <method name="InvokeAction"><arg type="u" direction="in"/><arg type="s" direction="in"/></method>
 </interface></node>)";
 
 guint32 g_counter = 0;
 GDBusNodeInfo* g_node = nullptr;
 
-void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr const char* kInterface = "org.freedesktop.Notifications";
+// NotificationClosed reasons.
+constexpr guint32 kDismissed = 2;
+constexpr guint32 kClosedByCall = 3;
+
+void closed(GDBusConnection* connection, guint32 id, guint32 reason) {
+    g_dbus_connection_emit_signal(connection, nullptr, kPath, kInterface, "NotificationClosed",
+                                  g_variant_new("(uu)", id, reason), nullptr);
+}
+
+void on_call(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar* method,
              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
     if (g_strcmp0(method, "Notify") == 0) {
         const gchar* app = nullptr;
         const gchar* summary = nullptr;
         const gchar* body = nullptr;
+        GVariantIter* actions = nullptr;
         g_variant_get_child(parameters, 0, "&s", &app);
         g_variant_get_child(parameters, 3, "&s", &summary);
         g_variant_get_child(parameters, 4, "&s", &body);
-        std::printf("NOTIFY %s\t%s\t%s\n", summary, body, app);
+        g_variant_get_child(parameters, 5, "as", &actions);
+        // Actions come as key, label pairs; the keys are what a click sends back.
+        std::string keys;
+        const gchar* item = nullptr;
+        for (bool key = true; g_variant_iter_next(actions, "&s", &item); key = !key) {
+            if (key) {
+                keys += (keys.empty() ? "" : ",") + std::string(item);
+            }
+        }
+        g_variant_iter_free(actions);
+        guint32 id = ++g_counter;
+        std::printf("NOTIFY %s\t%s\t%s\t%u\t%s\n", summary, body, app, id, keys.c_str());
         std::fflush(stdout);
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", ++g_counter));
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
+    } else if (g_strcmp0(method, "CloseNotification") == 0) {
+        guint32 id = 0;
+        g_variant_get(parameters, "(u)", &id);
+        std::printf("CLOSED %u\n", id);
+        std::fflush(stdout);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        closed(connection, id, kClosedByCall);
+    } else if (g_strcmp0(method, "InvokeAction") == 0) {
+        guint32 id = 0;
+        const gchar* key = nullptr;
+        g_variant_get(parameters, "(u&s)", &id, &key);
+        g_dbus_connection_emit_signal(connection, nullptr, kPath, kInterface, "ActionInvoked",
+                                      g_variant_new("(us)", id, key), nullptr);
+        closed(connection, id, kDismissed);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
     } else if (g_strcmp0(method, "GetCapabilities") == 0) {
-        const gchar* caps[] = {"body", nullptr};
+        const gchar* caps[] = {"body", "actions", nullptr};
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
     } else if (g_strcmp0(method, "GetServerInformation") == 0) {
         g_dbus_method_invocation_return_value(
@@ -57,8 +102,10 @@ int main(int argc, char** argv) {
     g_bus_own_name(
         G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
         +[](GDBusConnection* connection, const gchar*, gpointer) {
-            g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications",
-                                              g_node->interfaces[0], &kVtable, nullptr, nullptr, nullptr);
+            for (int i = 0; i < 2; ++i) {
+                g_dbus_connection_register_object(connection, kPath, g_node->interfaces[i], &kVtable, nullptr,
+                                                  nullptr, nullptr);
+            }
         },
         +[](GDBusConnection*, const gchar*, gpointer) {
             std::printf("NOTIFYD-READY\n");

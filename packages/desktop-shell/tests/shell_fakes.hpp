@@ -64,7 +64,7 @@ struct FakeServices {
     TempDir config;
     FakeWindow window;
     Autostart autostart{config.path(), "/usr/bin/vantle"};
-    std::vector<std::pair<std::string, std::string>> notifications;
+    std::vector<Notice> notifications;
     std::vector<std::string> opened;
     std::expected<void, std::string> notify_result;
     std::expected<void, std::string> open_result;
@@ -76,8 +76,8 @@ struct FakeServices {
             .window = window,
             .autostart = autostart,
             .show_notification =
-                [this](const std::string& title, const std::string& body) {
-                    notifications.emplace_back(title, body);
+                [this](const Notice& notice) {
+                    notifications.push_back(notice);
                     return notify_result;
                 },
             .open_external =
