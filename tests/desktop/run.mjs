@@ -487,6 +487,52 @@ test('WebDriver: a notification raised by the page reaches the notification serv
   );
 });
 
+test('WebDriver: a reminder due while the window is hidden becomes a desktop notification; clicking it opens the task', async () => {
+  const { wd, pid, notifyd } = await session();
+  const title = `Call the bank ${Date.now()}`;
+  const remindAt = new Date(Date.now() - 10 * 60_000).toISOString();
+  const added = await wd.invoke('add_task', { input: { title, remindAt } });
+  assert.ok(!added.rejected, added.message);
+  await wd.invoke('window_hide', {});
+  await waitFor('the window hidden', () => visibleWindows(pid).then((w) => w.length === 0));
+  assert.equal(await wd.exec(`return document.visibilityState;`), 'hidden');
+  // A fresh start of the page: its first reminder check comes 4 s later.
+  await wd.exec(`location.reload(); return true;`);
+  const line = new RegExp(`^NOTIFY Reminder\\t${title}\\tVantle\\t(\\d+)\\tdefault$`, 'm');
+  const shown = await waitFor(
+    'the reminder notification',
+    () => notifyd.out.stdout.match(line),
+    45000,
+    200,
+  );
+  const id = shown[1];
+  // A click on the notification (its "default" action) as the notification service sends it.
+  const click = await run('gdbus', [
+    'call',
+    '--session',
+    '--dest',
+    'org.freedesktop.Notifications',
+    '--object-path',
+    '/org/freedesktop/Notifications',
+    '--method',
+    'app.vantle.TestNotifications.InvokeAction',
+    id,
+    'default',
+  ]);
+  assert.equal(click.code, 0, click.stderr);
+  await waitFor('the window shown', () => visibleWindows(pid).then((w) => w.length === 1));
+  const opened = await waitFor('the task open in the window', () =>
+    wd.exec(`return document.querySelector('textarea[aria-label="Task title"]')?.value ?? null;`),
+  );
+  assert.equal(opened, title);
+  await waitFor('the notification closed by the program', () =>
+    notifyd.out.stdout.includes(`CLOSED ${id}\n`),
+  );
+  // The reminder is announced once: the record holds its time.
+  const reminded = await wd.exec(`return JSON.parse(localStorage.getItem('vantle-reminded'));`);
+  assert.equal(reminded[added.value.id], remindAt);
+});
+
 test('WebDriver: autostart commands write, query and remove the entry (nothing enables it by itself)', async () => {
   const { wd, home } = await session();
   const entry = join(home.dirs.XDG_CONFIG_HOME, 'autostart', 'app.vantle.windows.desktop');

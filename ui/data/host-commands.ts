@@ -75,7 +75,8 @@ export interface ShellCommands {
   autostart_is_enabled: Command<NoArgs, boolean>;
   /** Web, mail and telephone addresses only; others are refused. */
   open_url: Command<{ url: string }, null>;
-  notification_show: Command<{ title: string; body?: string }, null>;
+  /** A click on it shows the window and, when a task is named, sends "open-task". */
+  notification_show: Command<{ title: string; body?: string; taskId?: string }, null>;
   /** Small secrets kept in the system's Secret Service by key; null when none is kept. */
   secret_get: Command<{ key: string }, string | null>;
   secret_set: Command<{ key: string; value: string }, null>;
@@ -97,5 +98,7 @@ export type HostResult<K extends HostCommand> = HostCommands[K]['result'];
 export interface HostEvents {
   /** The add shortcut or the tray's "Quick Add": the window is already shown. */
   'quick-add': null;
+  /** A click on a desktop notification that named a task: the window is already shown. */
+  'open-task': { taskId: string };
 }
 export type HostEvent = keyof HostEvents;

@@ -3,7 +3,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { hostBridge, type DesktopHost } from './host';
+import { hostBridge, onOpenTask, type DesktopHost } from './host';
 import type { CoreCommands, ShellCommands } from './host-commands';
 
 function recordingHost(reply: (cmd: string) => unknown = () => null) {
@@ -60,6 +60,20 @@ describe('hostBridge', () => {
     expect(got).toEqual([null]);
     stop();
     expect(listeners).toEqual([]);
+  });
+
+  it('opens a task only for an "open-task" payload that names one', () => {
+    const { bridge, listeners } = recordingHost();
+    const opened: string[] = [];
+    const stop = onOpenTask(bridge, (id) => opened.push(id));
+    expect(listeners.map(([event]) => event)).toEqual(['open-task']);
+    for (const payload of [{ taskId: 't1' }, null, {}, { taskId: 7 }, { taskId: '' }, 'x'])
+      listeners[0]![1](payload);
+    expect(opened).toEqual(['t1']);
+    stop();
+    expect(listeners).toEqual([]);
+    // Without the host nothing is subscribed.
+    expect(onOpenTask(undefined, () => undefined)()).toBeUndefined();
   });
 
   it('refuses wrong names and shapes when type-checked', async () => {

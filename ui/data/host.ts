@@ -101,6 +101,19 @@ export function onQuickAdd(host: Host | undefined, handler: () => void): () => v
   return host.listen('quick-add', () => handler());
 }
 
+/**
+ * Subscribes to the host's "open-task" event (a click on a desktop notification that
+ * named a task); without the host nothing ever fires.
+ */
+export function onOpenTask(host: Host | undefined, handler: (taskId: string) => void): () => void {
+  if (!host) return () => undefined;
+  return host.listen('open-task', (payload) => {
+    // The payload crosses from the host untyped at run time.
+    const taskId: unknown = (payload as { taskId?: unknown } | null)?.taskId;
+    if (typeof taskId === 'string' && taskId !== '') handler(taskId);
+  });
+}
+
 /** Opens an address in the system's default program (desktop) or a new tab (browser). */
 export function openExternal(host: Host | undefined, url: string): void {
   if (host) void host.invoke('open_url', { url }).catch(() => undefined);

@@ -1,6 +1,6 @@
 // What AppBootstrap hands AppRoot about the window and the host. Members that depend
-// on the mode (sign-in, sign-out, the sync button, the tray's due count) are absent
-// when they do not apply.
+// on the mode or the host (sign-in, sign-out, the sync button, the tray's due count,
+// system notifications) are absent when they do not apply.
 import type { WindowControls } from './host';
 import type { SyncStatus } from './synced-store';
 
@@ -10,7 +10,13 @@ export interface Platform {
   desktop: boolean;
   windowControls: WindowControls;
   onQuickAdd(handler: () => void): () => void;
+  /** Desktop host only: a click on a desktop notification that named a task. */
+  onOpenTask?(handler: (taskId: string) => void): () => void;
+  /** Desktop host only: a system notification (after the permission step). */
+  notify?(title: string, body: string, taskId?: string): void;
+  /** Desktop host only: the start-up notification of the tasks due. */
   notifyDue?(count: number): void;
+  /** Account mode with the desktop host: the due count for the tray. */
   dueCount?(count: number): void;
   onSignIn?(): void;
   onSignOut?(): void;

@@ -6,8 +6,6 @@ import type { DailyGoal, GoalCheck } from '../../data/records';
 import { countOn, goalCountMap, goalDueOn } from './rules';
 
 const LATE_MS = 7_200_000;
-export const FIRST_CHECK_MS = 4_000;
-export const CHECK_EVERY_MS = 30_000;
 
 export interface GoalAlert {
   title: string;
