@@ -2,6 +2,8 @@ import { fireEvent, render, screen, within } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import AppBootstrap from './AppBootstrap.svelte';
 import type { DesktopHost } from '../data/host';
+import { addDays, todayKey } from '../data/model/dates';
+import { makeTask } from '../tasks/test-records';
 
 const props = { chrome: 'windows', client: 'windows', version: __VANTLE_VERSION__ };
 
@@ -59,6 +61,46 @@ describe('AppBootstrap', () => {
     controls.getByRole('button', { name: 'Close' }).click();
     expect(calls.slice(-3)).toEqual(['window_minimize', 'window_toggle_maximize', 'window_hide']);
   });
+
+  it.each([
+    ['announces the tasks due once at start', {}, [['Vantle', '2 tasks due today or overdue']]],
+    ['announces nothing at start with desktop alerts off', { notify: false }, []],
+  ])(
+    'with the host: %s, and opens the task an "open-task" event names',
+    async (_, settings, announced) => {
+      localStorage.setItem('vantle-settings', JSON.stringify(settings));
+      const today = todayKey();
+      const tasks = [
+        makeTask({ id: 'rent', title: 'Pay rent', dueDate: today }),
+        makeTask({ id: 'late', title: 'Call the bank', dueDate: addDays(today, -1) }),
+        makeTask({ id: 'later', title: 'Plan trip', dueDate: addDays(today, 2) }),
+      ];
+      const shown: [string, string][] = [];
+      const handlers = new Map<string, (payload: unknown) => void>();
+      window.__VANTLE_HOST__ = {
+        invoke: async (cmd: string, args: object) => {
+          if (cmd === 'notification_show') {
+            const { title, body } = args as { title: string; body: string };
+            shown.push([title, body]);
+          }
+          return cmd === 'list_tasks' ? tasks : emptyAnswer(cmd);
+        },
+        listen: (event, handler) => {
+          handlers.set(event, handler);
+          return () => handlers.delete(event);
+        },
+      };
+      render(AppBootstrap, { props });
+      await vi.waitFor(() => expect(handlers.has('open-task')).toBe(true));
+      await vi.waitFor(() => expect(screen.getAllByText('Pay rent').length).toBeGreaterThan(0));
+      await new Promise((r) => setTimeout(r, 50));
+      expect(shown).toEqual(announced);
+
+      handlers.get('open-task')!({ taskId: 'later' });
+      const title = await screen.findByRole('textbox', { name: 'Task title' });
+      expect((title as HTMLTextAreaElement).value).toBe('Plan trip');
+    },
+  );
 
   it('moves the window from the bar and maximises on a double click, not from controls', async () => {
     const calls: string[] = [];
