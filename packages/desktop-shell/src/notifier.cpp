@@ -1,7 +1,5 @@
 #include "notifier.hpp"
 
-#include <libnotify/notify.h>
-
 #include <algorithm>
 #include <cstddef>
 

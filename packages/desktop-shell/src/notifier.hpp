@@ -3,13 +3,13 @@
 #include "glib_ptr.hpp"
 #include "notice.hpp"
 
+#include <libnotify/notify.h>
+
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <list>
 #include <string>
-
-using NotifyNotification = struct _NotifyNotification;
 
 namespace vantle::shell {
 
