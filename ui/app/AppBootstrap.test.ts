@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import AppBootstrap from './AppBootstrap.svelte';
 import type { DesktopHost } from '../data/host';
 import { addDays, todayKey } from '../data/model/dates';
-import { makeTask } from '../tasks/test-records';
+import { makeTask } from '../data/model/test-records';
 
 const props = { chrome: 'windows', client: 'windows', version: __VANTLE_VERSION__ };
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DailyGoal, GoalBook } from '../data/records';
 import { KEYS } from '../data/storage';
-import { makeTask } from '../tasks/test-records';
+import { makeTask } from '../data/model/test-records';
 import type { Alert } from './alerts';
 import { runReminders, startReminderTimer, type ReminderInput } from './reminder-timer';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { taskReminders } from './reminders';
-import { makeTask } from './test-records';
+import { makeTask } from '../data/model/test-records';
 
 const NOW = new Date('2026-03-05T14:00:00.000Z');
 const ago = (ms: number) => new Date(NOW.getTime() - ms).toISOString();

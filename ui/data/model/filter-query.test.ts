@@ -1,30 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import type { Project, Task } from '../records';
 import { compileFilter, filterTasks, parseFilter, type FilterContext } from './filter-query';
+import { makeTask } from './test-records';
 
 const TODAY = '2026-03-10';
 
-function task(id: string, fields: Partial<Task> = {}): Task {
-  return {
-    id,
-    projectId: 'inbox',
-    title: id,
-    description: '',
-    priority: 4,
-    dueDate: null,
-    startDate: null,
-    labels: [],
-    completedAt: null,
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    parentId: null,
-    sectionId: null,
-    recurrence: null,
-    remindAt: null,
-    seriesId: null,
-    ...fields,
-  };
-}
+const task = (id: string, fields: Partial<Task> = {}): Task => makeTask({ id, ...fields });
 
 const PROJECTS: Project[] = [
   { id: 'inbox', name: 'Inbox', color: '#999', isInbox: true },

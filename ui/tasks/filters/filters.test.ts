@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { makeTask } from '../test-records';
+import { makeTask } from '../../data/model/test-records';
 import { labelSummary, QUICK_FILTERS, savedFilters, shownEntry, withFilter } from './filters';
 
 const done = '2026-03-01T10:00:00.000Z';

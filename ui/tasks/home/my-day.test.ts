@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Task } from '../../data/records';
-import { makeTask } from '../test-records';
+import { makeTask } from '../../data/model/test-records';
 import {
   firstName,
   focusLine,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { makeTask } from '../test-records';
+import { makeTask } from '../../data/model/test-records';
 import { boxOf, matrixBoxes, rowAction, type BoxId } from './matrix';
 
 const TODAY = '2026-03-10';

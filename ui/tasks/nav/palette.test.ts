@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Task } from '../../data/records';
 import type { Settings } from '../../data/settings';
 import { mainWidth, NAV_VIEWS, orderedViews } from './nav-items';
-import { makeProject, makeTask } from '../test-records';
+import { makeProject, makeTask } from '../../data/model/test-records';
 import { matches, paletteActions, paletteGroups, type PaletteInput } from './palette';
 
 const BUILT = ['home', 'inbox', 'plan', 'projects', 'settings'];

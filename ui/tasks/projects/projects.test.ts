@@ -4,7 +4,7 @@ import { rootActions } from '../../app/actions/root-actions';
 import { AppRootState } from '../../app/app-root.svelte';
 import { BrowserStore } from '../../data/browser-store';
 import type { Task } from '../../data/records';
-import { makeTask } from '../test-records';
+import { makeTask } from '../../data/model/test-records';
 import { iconByKey, PROJECT_ICONS, searchIcons } from './icons';
 import { nameAfterChoosing, PROJECT_TEMPLATES, templateById } from './project-templates';
 import { projectGroups, projectProgress, progressText } from './projects';

@@ -1,6 +1,6 @@
 // Record factories for unit tests: complete records with quiet defaults, so each test
 // names only the fields it is about.
-import type { Project, Task } from '../data/records';
+import type { Project, Task } from '../records';
 
 let seq = 0;
 
