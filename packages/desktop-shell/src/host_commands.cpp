@@ -95,10 +95,11 @@ Reply secret_get(HostServices& services, const BridgeCall& call) {
     if (!value) {
         return std::unexpected(value.error());
     }
-    if (!*value) {
+    const std::optional<std::string>& kept = *value;
+    if (!kept.has_value()) {
         return kNull;
     }
-    return nlohmann::json(**value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json(*kept).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 Reply secret_set(HostServices& services, const BridgeCall& call) {
