@@ -16,5 +16,13 @@ export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XD
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # The password is read up to the line break: an empty line makes and unlocks a keyring without one.
 echo | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+# The daemon answers before its Secret Service is on the bus; a first call then fails. Wait for it.
+for _ in $(seq 1 100); do
+    if gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null | grep -q true; then
+        break
+    fi
+    sleep 0.05
+done
 export VANTLE_TEST_KEYRING=1
 "$@"
