@@ -27,7 +27,9 @@ step "prettier"
 npx prettier --check .
 
 step "vitest"
-npm test
+# The sync chaos test's faults follow a seed. The test command runs one fixed seed so that its result repeats;
+# set VANTLE_CHAOS_SEED (and VANTLE_CHAOS_CHANGES) to explore other seeds by hand.
+VANTLE_CHAOS_SEED="${VANTLE_CHAOS_SEED:-1}" npm test
 
 step "build"
 npm run build

@@ -157,7 +157,8 @@ if [ -x "$here/test-ui.sh" ] && [ -f ui/package.json ]; then
     # Each runner of the interface prints "N passed, N failed" or vitest's "Tests  N passed".
     # Runners colour their summaries; read them without the escape codes.
     sed -i 's/\x1b\[[0-9;]*m//g' "$log"
-    p="$(grep -oE '^[[:space:]]*Tests[[:space:]]+[0-9]+ passed' "$log" | grep -oE '[0-9]+' | sum_lines)"
+    # "Tests  1065 passed (1065)" or, with failures, "Tests  1 failed | 1064 passed (1065)".
+    p="$(grep -E '^[[:space:]]*Tests[[:space:]]+' "$log" | grep -oE '[0-9]+ passed' | grep -oE '[0-9]+' | sum_lines)"
     e2e_p="$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | grep -oE '^[0-9]+' | sum_lines)"
     e2e_f="$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | grep -oE '[0-9]+ failed' | grep -oE '^[0-9]+' | sum_lines)"
     f=${e2e_f:-0}
