@@ -301,6 +301,23 @@ describe.skipIf(!vantleServer)('SyncedStore against vantle-server', () => {
     await d.store.close();
   });
 
+  it('a task deleted after its creation was sent but unanswered is deleted on the server too', async () => {
+    const d = await device();
+    const task = await d.store.addTask({ title: 'Made then dropped' });
+    await d.store.addTask({ title: 'Kept' });
+    d.net.loseAnswers(1, (r) => r.method === 'POST');
+    await d.store.sync();
+    // The server made it; the device only knows its temporary id.
+    expect((await serverTasks(d)).map((t) => t.title)).toContain('Made then dropped');
+    await d.store.deleteTask(task.id);
+    await d.store.sync();
+    await d.store.sync();
+    expect(d.store.status.pending).toBe(0);
+    expect((await serverTasks(d)).map((t) => t.title)).toEqual(['Kept']);
+    expect((await d.store.listTasks()).map((t) => t.title)).toEqual(['Kept']);
+    await d.store.close();
+  });
+
   it('keeps the queue across a restart', async () => {
     const file = memoryFile();
     const d = await device(undefined, file);

@@ -71,6 +71,10 @@ export interface PendingOp {
   body: Record<string, unknown>;
   /** The record's title or name when the change was made: what a refusal names. */
   label?: string;
+  /** A creation sent at least once: the server may have made it even if no answer came back. */
+  sent?: true;
+  /** Its record was deleted meanwhile: delete it once the creation lands. */
+  thenDelete?: true;
 }
 
 export interface AccountCache {
@@ -498,12 +502,26 @@ export class SyncedStore implements ClientStore {
     ]);
     this.cache.tasks = this.cache.tasks.filter((t) => !gone.has(t.id));
     // Queued changes of deleted records are moot; the server deletes sub-tasks with their parent.
-    this.cache.ops = this.cache.ops.filter(
-      (op) => !(op.kind.startsWith('task.') && gone.has(op.id)),
-    );
+    this.dropQueued(gone, (op) => op.kind.startsWith('task.'));
     this.forgetInFlight(gone);
     if (isTemporary(id)) this.touch(true);
     else this.queue({ kind: 'task.delete', id, body: {}, label: task?.title });
+  }
+
+  /**
+   * Drops the queued changes of deleted records. A creation sent before stays queued: its answer
+   * may have been lost after the server made the record, so it goes again under the same key and
+   * its record is deleted once it lands. Dropping it would leave that record on the server.
+   */
+  private dropQueued(gone: ReadonlySet<string>, matches: (op: PendingOp) => boolean): void {
+    this.cache.ops = this.cache.ops.filter((op) => {
+      if (!gone.has(op.id) || !matches(op)) return true;
+      if (isCreate(op.kind) && op.sent) {
+        op.thenDelete = true;
+        return true;
+      }
+      return false;
+    });
   }
 
   /** A creation already on its way cannot be taken back: delete its record once it lands. */
@@ -567,7 +585,7 @@ export class SyncedStore implements ClientStore {
     this.cache.tasks = this.cache.tasks.filter((t) => t.projectId !== id);
     this.cache.sections = this.cache.sections.filter((s) => s.projectId !== id);
     // The server deletes them with the project: their queued changes would only be refused.
-    this.cache.ops = this.cache.ops.filter((op) => !gone.has(op.id));
+    this.dropQueued(gone, () => true);
     this.forgetInFlight(gone);
     this.queue({ kind: 'project.delete', id, body: {}, label: project?.name });
   }
@@ -714,7 +732,7 @@ export class SyncedStore implements ClientStore {
       this.cache.checks = this.cache.checks.filter((c) => c.goalId !== id);
       this.forgetInFlight(new Set([id]));
       if (isTemporary(id)) {
-        this.cache.ops = this.cache.ops.filter((op) => op.id !== id);
+        this.dropQueued(new Set([id]), () => true);
         this.touch(true);
         return;
       }
@@ -780,7 +798,7 @@ export class SyncedStore implements ClientStore {
       this.cache.notes = this.cache.notes.filter((n) => !gone.has(n.id));
       this.forgetInFlight(gone);
       if (isTemporary(id)) {
-        this.cache.ops = this.cache.ops.filter((op) => !gone.has(op.id));
+        this.dropQueued(gone, () => true);
         this.touch(true);
         return;
       }
@@ -883,6 +901,7 @@ export class SyncedStore implements ClientStore {
         refused.push(`${describe(op)} (what it belonged to was not saved)`);
       } else if (!(isTemporary(op.id) && !isCreate(op.kind))) {
         this.sending = op;
+        if (isCreate(op.kind)) op.sent = true;
         try {
           await this.send(op);
         } catch (err) {
@@ -968,7 +987,8 @@ export class SyncedStore implements ClientStore {
 
   private created(op: PendingOp, serverId: string): void {
     this.replaceId(op.id, serverId);
-    if (this.deletedInFlight.delete(op.id)) {
+    const inFlight = this.deletedInFlight.delete(op.id);
+    if (inFlight || op.thenDelete) {
       const kind = op.kind.replace('.create', '.delete') as OpKind;
       this.cache.ops.push({ kind, id: serverId, body: {}, label: op.label });
     }
