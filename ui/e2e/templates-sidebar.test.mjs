@@ -78,13 +78,15 @@ describe('task templates and the sidebar settings', () => {
       'My day',
       'Inbox',
       'Plan',
+      'Priority matrix',
       'Daily goals',
+      'Filters & labels',
     ]);
     // My day can move but not be hidden.
     assert.equal(await card.getByRole('switch', { name: 'Show My day' }).count(), 0);
     assert.equal(await card.getByRole('button', { name: 'Move My day up' }).isDisabled(), true);
     assert.equal(
-      await card.getByRole('button', { name: 'Move Daily goals down' }).isDisabled(),
+      await card.getByRole('button', { name: 'Move Filters & labels down' }).isDisabled(),
       true,
     );
 
@@ -96,12 +98,12 @@ describe('task templates and the sidebar settings', () => {
       () =>
         [...document.querySelectorAll('nav[aria-label="Views"] button')]
           .map((b) => b.textContent?.trim())
-          .join() === 'Plan,My day,Daily goals',
+          .join() === 'Plan,My day,Priority matrix,Daily goals,Filters & labels',
     );
     // The hidden view stays in the card, switched off, to be brought back.
     assert.deepEqual(
       (await card.getByRole('listitem').allInnerTexts()).map((t) => t.trim()),
-      ['Plan', 'My day', 'Inbox', 'Daily goals'],
+      ['Plan', 'My day', 'Inbox', 'Priority matrix', 'Daily goals', 'Filters & labels'],
     );
     assert.equal(
       await card.getByRole('switch', { name: 'Show Inbox' }).getAttribute('aria-checked'),
@@ -130,7 +132,13 @@ describe('task templates and the sidebar settings', () => {
     // All of it survives a reload.
     await page.reload();
     await sidebar.waitFor();
-    assert.deepEqual(await sidebarViews(page).allInnerTexts(), ['Plan', 'My day', 'Daily goals']);
+    assert.deepEqual(await sidebarViews(page).allInnerTexts(), [
+      'Plan',
+      'My day',
+      'Priority matrix',
+      'Daily goals',
+      'Filters & labels',
+    ]);
     assert.equal(await sidebar.getAttribute('data-style'), 'floating');
     assert.deepEqual(errors, []);
     await page.close();
