@@ -10,6 +10,7 @@ import type { Platform } from '../../data/platform';
 import { TodayClock } from '../../data/today-clock.svelte';
 import { UiState } from '../../data/ui-state.svelte';
 import { addDays, todayKey } from '../../data/model/dates';
+import { makeTask } from '../../data/model/test-records';
 import NavHarness from './NavHarness.svelte';
 
 const today = todayKey();
@@ -68,24 +69,7 @@ describe('sidebar', () => {
   it("counts an account's Inbox, whose id is the server's, by its flag", async () => {
     const { root } = await setup(0);
     const inbox = { id: 'srv-7f3a', name: 'Inbox', color: '#9aa3a8', isInbox: true };
-    const task = (id: string) => ({
-      id,
-      projectId: inbox.id,
-      title: id,
-      description: '',
-      priority: 4,
-      dueDate: null,
-      startDate: null,
-      labels: [],
-      completedAt: null,
-      createdAt: '2026-01-01T00:00:00.000Z',
-      updatedAt: '2026-01-01T00:00:00.000Z',
-      parentId: null,
-      sectionId: null,
-      recurrence: null,
-      remindAt: null,
-      seriesId: null,
-    });
+    const task = (id: string) => makeTask({ id, projectId: inbox.id });
     root.projects = [inbox];
     root.tasks = [task('t1'), task('t2')];
     flushSync();
