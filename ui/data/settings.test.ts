@@ -3,9 +3,15 @@ import {
   ACCENT_VARIABLES,
   applySettings,
   effectiveTheme,
+  growthPagesOn,
   initialSettings,
+  LOA_DEFAULTS,
+  loaOf,
   migrateFilters,
   swapFilterMarks,
+  withLoa,
+  type LoaSettings,
+  type Settings,
 } from './settings';
 
 const root = () => document.documentElement;
@@ -109,5 +115,52 @@ describe('saved-filter migration', () => {
       filterMarks: 2,
     });
     expect(migrateFilters(migrated!)).toBeUndefined();
+  });
+});
+
+describe('practice settings', () => {
+  it('reads a missing or foreign loa object as the defaults', () => {
+    for (const loa of [undefined, 'on', [1], null]) {
+      expect(loaOf({ loa } as Settings)).toEqual(LOA_DEFAULTS);
+    }
+  });
+
+  it.each([
+    ['lines below 1', { gratitudeLines: 0 }, { gratitudeLines: 1 }],
+    ['lines above 10', { gratitudeLines: 14 }, { gratitudeLines: 10 }],
+    ['lines not a number', { gratitudeLines: '4' }, { gratitudeLines: 3 }],
+    ['a length not offered', { visualizeSeconds: 90 }, { visualizeSeconds: 120 }],
+    ['an offered length', { visualizeSeconds: 600 }, { visualizeSeconds: 600 }],
+    ['unknown music', { music: 'jazz' }, { music: 'calm' }],
+    ['music off', { music: 'off' }, { music: 'off' }],
+    ['a volume out of range', { musicVolume: 140 }, { musicVolume: 100 }],
+    ['a reminder that is no time', { remindAt: '25:00' }, { remindAt: '' }],
+    ['a reminder time', { remindAt: '07:30' }, { remindAt: '07:30' }],
+    ['a long intention', { intention: ` ${'x'.repeat(320)} ` }, { intention: 'x'.repeat(300) }],
+    ['switches off', { affirmations: false, gratitude: false }, { affirmations: false }],
+    ['on only when true', { on: 'yes' }, { on: false }],
+  ])('%s', (_name, stored, expected) => {
+    expect(loaOf({ loa: stored as LoaSettings })).toMatchObject(expected);
+  });
+
+  it('changes some keys and keeps the ones this build does not know', () => {
+    const settings: Settings = { loa: { on: true, future: 'kept', gratitudeLines: 4 } };
+    expect(withLoa(settings, { gratitudeLines: 5 })).toEqual({
+      on: true,
+      future: 'kept',
+      gratitudeLines: 5,
+    });
+    expect(withLoa({}, { on: true })).toEqual({ on: true });
+  });
+});
+
+describe('growth pages', () => {
+  it.each([
+    ['nothing set', {}, { notes: false, dreams: false, lists: false, countdowns: true }],
+    ['each switch', { notes: true, lists: true, dreams: true }, { notes: true, lists: true }],
+    ['the practice brings dreams', { dreams: false, loa: { on: true } }, { dreams: true }],
+    ['countdowns off', { countdowns: false }, { countdowns: false }],
+  ])('%s', (_name, settings, expected) => {
+    expect(growthPagesOn(settings as Settings)).toMatchObject(expected);
   });
 });

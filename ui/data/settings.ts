@@ -44,13 +44,114 @@ export interface Settings {
   dreams?: boolean;
   lists?: boolean;
   countdowns?: boolean;
-  loa?: Record<string, unknown>;
+  loa?: LoaSettings;
   taskTemplates?: unknown[];
   hiddenTemplates?: string[];
   filters?: SavedFilter[];
   labelColors?: Record<string, string>;
   filterMarks?: number;
   [key: string]: unknown;
+}
+
+/** The practice's settings as stored; read them through `loaOf`. */
+export interface LoaSettings {
+  on?: boolean;
+  affirmations?: boolean;
+  gratitude?: boolean;
+  gratitudeLines?: number;
+  visualizeSeconds?: number;
+  remindAt?: string;
+  intention?: string;
+  music?: string;
+  musicVolume?: number;
+  [key: string]: unknown;
+}
+
+export type PracticeMusic = 'off' | 'calm' | 'ocean' | 'rain' | 'bowls';
+
+/** The practice's settings in effect: every key present and within its range. */
+export interface Loa {
+  on: boolean;
+  affirmations: boolean;
+  gratitude: boolean;
+  gratitudeLines: number;
+  visualizeSeconds: 60 | 120 | 300 | 600;
+  remindAt: string;
+  intention: string;
+  music: PracticeMusic;
+  musicVolume: number;
+}
+
+export const LOA_DEFAULTS: Readonly<Loa> = {
+  on: false,
+  affirmations: true,
+  gratitude: true,
+  gratitudeLines: 3,
+  visualizeSeconds: 120,
+  remindAt: '',
+  intention: '',
+  music: 'calm',
+  musicVolume: 50,
+};
+
+export const VISUALIZE_SECONDS = [60, 120, 300, 600] as const;
+export const PRACTICE_MUSIC: readonly { value: PracticeMusic; label: string }[] = [
+  { value: 'off', label: 'Off' },
+  { value: 'calm', label: 'Calm' },
+  { value: 'ocean', label: 'Ocean' },
+  { value: 'rain', label: 'Rain' },
+  { value: 'bowls', label: 'Singing bowls' },
+];
+export const INTENTION_MAX = 300;
+
+const clampInt = (value: unknown, low: number, high: number, fallback: number): number =>
+  typeof value === 'number' && Number.isFinite(value)
+    ? Math.min(high, Math.max(low, Math.round(value)))
+    : fallback;
+
+/**
+ * The practice settings in effect. Stored values outside their range (from an older
+ * build or another device) read as the nearest allowed value or the default.
+ */
+export function loaOf(settings: Settings): Loa {
+  const raw: LoaSettings = isObject(settings.loa) ? settings.loa : {};
+  const seconds = VISUALIZE_SECONDS.find((s) => s === raw.visualizeSeconds);
+  const music = PRACTICE_MUSIC.find((m) => m.value === raw.music)?.value;
+  const at = raw.remindAt;
+  return {
+    on: raw.on === true,
+    affirmations: raw.affirmations !== false,
+    gratitude: raw.gratitude !== false,
+    gratitudeLines: clampInt(raw.gratitudeLines, 1, 10, LOA_DEFAULTS.gratitudeLines),
+    visualizeSeconds: seconds ?? LOA_DEFAULTS.visualizeSeconds,
+    remindAt: typeof at === 'string' && /^([01]\d|2[0-3]):[0-5]\d$/.test(at) ? at : '',
+    intention:
+      typeof raw.intention === 'string' ? raw.intention.trim().slice(0, INTENTION_MAX) : '',
+    music: music ?? LOA_DEFAULTS.music,
+    musicVolume: clampInt(raw.musicVolume, 0, 100, LOA_DEFAULTS.musicVolume),
+  };
+}
+
+/** The `loa` object after a change of some of its keys; keys this build does not know stay. */
+export function withLoa(settings: Settings, patch: Partial<Loa>): LoaSettings {
+  const raw: LoaSettings = isObject(settings.loa) ? settings.loa : {};
+  return { ...raw, ...patch };
+}
+
+/** The growth pages a person can switch on, and whether each one is on. */
+export function growthPagesOn(settings: Settings): {
+  notes: boolean;
+  dreams: boolean;
+  lists: boolean;
+  countdowns: boolean;
+} {
+  return {
+    notes: settings.notes === true,
+    // The practice lives on the Dreams page, so it brings the page with it.
+    dreams: settings.dreams === true || loaOf(settings).on,
+    lists: settings.lists === true,
+    countdowns: settings.countdowns !== false,
+  };
 }
 
 export const DEFAULT_ACCENT = '#14b8a6';

@@ -7,6 +7,9 @@ export const SIDEBAR_KEY = 'vantle-sidebar';
 
 export type PlanMode = 'agenda' | 'month';
 
+/** The tabs of the Dreams page; the practice's two show only while it is on. */
+export type DreamsTab = 'board' | 'affirmations' | 'gratitude';
+
 export class UiState {
   /** Selection mode (the bulk toolbar shows while it is on, even with nothing selected). */
   selecting = $state(false);
@@ -19,6 +22,10 @@ export class UiState {
   /** The project whose settings dialog is open. */
   projectSettingsId = $state<string | null>(null);
   planMode = $state<PlanMode>('agenda');
+  /** The Dreams page's tab, here so that other views can open it on a given tab. */
+  dreamsTab = $state<DreamsTab>('board');
+  /** A list a countdown asked the Lists page to show; the page takes it and clears it. */
+  openListId = $state<string | null>(null);
   sidebarCollapsed = $state(false);
   /** The Brain dump dialog opened from the command palette. */
   brainDumpOpen = $state(false);

@@ -1,5 +1,5 @@
 // View ids and the site features and user switches that can turn a view off.
-import type { Settings } from './settings';
+import { growthPagesOn, type Settings } from './settings';
 import { featureOn, type ClientStore, type SiteFeatures } from './store';
 
 /** Views this build can show. Navigation adds the rest as they land. */
@@ -57,11 +57,8 @@ export function viewAllowed(
   if (feature && !featureOn(features, feature)) return false;
   if (view === 'boards' || view === 'workspace') return !!store.teams;
   if (view === 'goals') return !!store.goals;
-  if (view === 'notes') return !!store.notes && settings.notes === true;
-  if (view === 'lists') return !!store.notes && settings.lists === true;
-  if (view === 'dreams') {
-    const practiceOn = settings.loa?.['on'] === true;
-    return !!store.notes && (settings.dreams === true || practiceOn);
+  if (view === 'notes' || view === 'lists' || view === 'dreams') {
+    return !!store.notes && growthPagesOn(settings)[view];
   }
   return true;
 }
