@@ -15,6 +15,7 @@ export const KNOWN_VIEWS: readonly string[] = [
   'matrix',
   'notes',
   'lists',
+  'dreams',
 ];
 
 export function isKnownView(view: string | null | undefined): view is string {
