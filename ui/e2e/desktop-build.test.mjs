@@ -43,4 +43,36 @@ describe('desktop build', { skip: vantleCmd ? false : 'no vantle-cmd built' }, (
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+  it('keeps a dream with its day and picture in the core store as soon as it is saved', async () => {
+    const page = await browser.context.newPage();
+    const errors = watchErrors(page);
+    await page.addInitScript(() => localStorage.setItem('vantle-settings', '{"dreams":true}'));
+    await page.goto(`${server.url}?view=dreams`);
+    await page.getByRole('textbox', { name: 'New dream' }).fill('A house by the sea');
+    await page.getByRole('button', { name: 'Add', exact: true }).click();
+    const sheet = page.getByRole('dialog');
+    await sheet.getByRole('button', { name: /^Comes true by:/ }).click();
+    await page.getByRole('button', { name: 'Tomorrow' }).click();
+    await sheet.locator('input[type="file"]:not([multiple])').setInputFiles({
+      name: 'sea.png',
+      mimeType: 'image/png',
+      buffer: Buffer.from(
+        'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==',
+        'base64',
+      ),
+    });
+    await sheet.getByRole('button', { name: 'Change picture' }).waitFor();
+
+    const notes =
+      /** @type {{ kind: string, title: string, targetDate: string | null, cover: string | null }[]} */ (
+        await core.run('list_notes', {})
+      );
+    const dream = notes.find((n) => n.kind === 'dream');
+    assert.equal(dream?.title, 'A house by the sea');
+    assert.match(dream?.targetDate ?? '', /^\d{4}-\d{2}-\d{2}$/);
+    assert.match(dream?.cover ?? '', /^data:image\//);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });
