@@ -4,6 +4,12 @@
 // parsing it again (with many tasks parsing costs far more than comparing the text).
 // Records in the kept blob are never changed in place: operations replace them, and
 // callers only ever get copies.
+//
+// Writing the blob means serialising all of it, which at ten thousand tasks takes far
+// longer than a frame. With `deferWrites` an operation only changes the blob in memory
+// and the write happens once the page is idle (a burst of changes writes once), and at
+// once when the page is hidden or left. A tab that wrote meanwhile is merged record by
+// record, so neither side's changes are lost.
 import { todayKey } from './model/dates';
 import { completeRepeat, shiftReminder } from './model/repeat';
 import { LocalGoals } from './local-goals';
@@ -26,6 +32,7 @@ import {
 } from './records';
 import type { Settings } from './settings';
 import { isObject, pageStorage, readText, writeText } from './storage';
+import { mergeBlobs } from './blob-merge';
 import {
   LOCAL_CAPABILITIES,
   type ClientStore,
@@ -35,12 +42,22 @@ import {
   type TaskSearch,
 } from './store';
 
-interface Blob_ {
+export interface Blob_ {
   tasks: Task[];
   projects: Project[];
   sections?: Section[];
   settings?: Settings;
 }
+
+export interface BrowserStoreOptions {
+  /** Write in idle time instead of inside each operation. */
+  deferWrites?: boolean;
+  /** Told once when a deferred write fails (the changes stay in memory and are retried). */
+  onWriteError?: (message: string) => void;
+}
+
+export const WRITE_FAILED =
+  "Your changes couldn't be saved in this browser's storage (it may be full or blocked).";
 
 const isBlob = (v: unknown): v is Blob_ =>
   isObject(v) && Array.isArray(v['tasks']) && Array.isArray(v['projects']);
@@ -85,22 +102,29 @@ export class BrowserStore implements ClientStore {
   constructor(
     private readonly key: string,
     private readonly storage: Storage | undefined = pageStorage(),
+    private readonly options: BrowserStoreOptions = {},
   ) {
     this.goals = new LocalGoals(`${key}-goals`, storage);
     this.notes = new LocalNotes(`${key}-notes`, storage);
+    if (options.deferWrites && typeof window !== 'undefined') {
+      const now = () => this.flush();
+      window.addEventListener('pagehide', now);
+      document.addEventListener('visibilitychange', () => {
+        if (document.visibilityState === 'hidden') now();
+      });
+    }
   }
 
   /** The last text read or written and its parsed blob; callers get a fresh copy. */
   private cached: { text: string; blob: Blob_ } | undefined;
+  /** Changes made in memory and not yet written (deferred writes only). */
+  private pending: Blob_ | undefined;
+  private flushTimer: (() => void) | undefined;
+  private failureTold = false;
 
   /** The blob with lists of its own, so an operation can add, drop and replace records. */
   private read(): Blob_ {
-    const text = readText(this.key, this.storage);
-    let blob = text !== null && this.cached?.text === text ? this.cached.blob : undefined;
-    if (!blob && text !== null) {
-      blob = parseBlob(text) ?? undefined;
-      this.cached = blob ? { text, blob } : undefined;
-    }
+    const blob = this.pending ?? this.stored();
     if (!blob) return { tasks: [], projects: [inboxProject()] };
     return {
       ...blob,
@@ -110,9 +134,78 @@ export class BrowserStore implements ClientStore {
     };
   }
 
+  /** What storage holds now, parsed only when its text changed since the last look. */
+  private stored(): Blob_ | undefined {
+    const text = readText(this.key, this.storage);
+    let blob = text !== null && this.cached?.text === text ? this.cached.blob : undefined;
+    if (!blob && text !== null) {
+      blob = parseBlob(text) ?? undefined;
+      this.cached = blob ? { text, blob } : undefined;
+    }
+    return blob;
+  }
+
   private write(blob: Blob_): void {
+    if (this.options.deferWrites) {
+      this.pending = blob;
+      this.scheduleFlush();
+      return;
+    }
     const text = JSON.stringify(blob);
-    this.cached = writeText(this.key, text, this.storage) ? { text, blob } : undefined;
+    // A change that did not reach storage would vanish at the next read; say so instead.
+    if (!writeText(this.key, text, this.storage)) {
+      this.cached = undefined;
+      throw new Error(WRITE_FAILED);
+    }
+    this.cached = { text, blob };
+  }
+
+  private scheduleFlush(): void {
+    if (this.flushTimer) return;
+    const run = () => {
+      this.flushTimer = undefined;
+      this.flush();
+    };
+    if (typeof requestIdleCallback === 'function') {
+      const handle = requestIdleCallback(run, { timeout: 250 });
+      this.flushTimer = () => cancelIdleCallback(handle);
+    } else {
+      const handle = setTimeout(run, 50);
+      this.flushTimer = () => clearTimeout(handle);
+    }
+  }
+
+  /**
+   * Writes changes made in memory now. Another tab's write since our last look is merged
+   * in first. Returns false when the write failed; the changes then stay in memory and
+   * the next change or flush tries again.
+   */
+  flush(): boolean {
+    this.flushTimer?.();
+    this.flushTimer = undefined;
+    const ours = this.pending;
+    if (!ours) return true;
+    const started = performance.now();
+    const base = this.cached;
+    const now = readText(this.key, this.storage);
+    let blob = ours;
+    if (now !== null && now !== base?.text) {
+      const theirs = parseBlob(now);
+      if (theirs) blob = mergeBlobs(base?.blob, ours, theirs);
+    }
+    const text = JSON.stringify(blob);
+    if (!writeText(this.key, text, this.storage)) {
+      this.pending = blob;
+      if (!this.failureTold) this.options.onWriteError?.(WRITE_FAILED);
+      this.failureTold = true;
+      return false;
+    }
+    this.failureTold = false;
+    this.cached = { text, blob };
+    this.pending = undefined;
+    // Named so a benchmark can tell the idle write apart from the change that caused it.
+    performance.measure('vantle-store-write', { start: started });
+    return true;
   }
 
   async listTasks(): Promise<Task[]> {

@@ -126,12 +126,15 @@ try {
   const complete = [];
   /** @type {number[]} */
   const settle = [];
+  /** @type {number[]} */
+  const writes = [];
   for (let i = 0; i < RUNS; i++) {
     const row = page.locator('main li[data-task-id]').first();
     const id = await row.getAttribute('data-task-id');
     const check = row.getByRole('button', { name: 'Complete task' });
     const handle = await check.elementHandle();
-    const [gone, busy] = await page.evaluate(async ([el, taskId]) => {
+    const [gone, busy, written] = await page.evaluate(async ([el, taskId]) => {
+      performance.clearMeasures('vantle-store-write');
       /** @type {number[]} */
       const long = [];
       const watch = new PerformanceObserver((list) => {
@@ -162,10 +165,15 @@ try {
         requestAnimationFrame(tick);
       });
       watch.disconnect();
-      return [rowGone, long.reduce((sum, d) => sum + d, 0)];
+      // The browser store's write in idle time, when it defers it (none when it writes inside the change).
+      const write = performance
+        .getEntriesByName('vantle-store-write')
+        .reduce((sum, e) => sum + e.duration, 0);
+      return [rowGone, long.reduce((sum, d) => sum + d, 0), write];
     }, /** @type {const} */ ([handle, id]));
     complete.push(gone);
     settle.push(busy);
+    writes.push(written);
   }
 
   console.log(`task views with ${COUNT} open tasks (median of ${RUNS}, goal < 100 ms each)`);
@@ -184,6 +192,9 @@ try {
   );
   console.log(
     `    long tasks from the click until quiet (storing, reloading): ${ms(median(settle))}  [${settle.map(ms).join(', ')}]`,
+  );
+  console.log(
+    `    of which the store's write in idle time: ${ms(median(writes))}  [${writes.map(ms).join(', ')}]`,
   );
 } finally {
   await browser.close();
