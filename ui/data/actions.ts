@@ -49,6 +49,8 @@ export interface TaskActions {
 export interface BulkActions {
   /** Applies one change to every selected task; "delete" asks first. */
   bulk(ids: readonly string[], kind: BulkKind, projectId?: string): Promise<boolean>;
+  /** The given tasks move to a day, with "Undo"; `where` names the day in the toast. */
+  moveTasks(tasks: readonly Task[], day: string, where: string): Promise<void>;
   /** Every open top-level task due today or earlier moves to tomorrow. */
   moveDueToTomorrow(): Promise<void>;
   /** Every open top-level task due before today moves to today. */

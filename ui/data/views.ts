@@ -13,6 +13,7 @@ export const KNOWN_VIEWS: readonly string[] = [
   'goals',
   'filters',
   'matrix',
+  'review',
   'notes',
   'lists',
   'dreams',

@@ -76,4 +76,19 @@ describe('bulk and moving due tasks', () => {
     expect([t.find(late.id)?.dueDate, t.find(now.id)?.dueDate]).toEqual([TODAY, TODAY]);
     expect(t.toasts.map((x) => x.text)).toEqual(['Moved 1 task to today']);
   });
+
+  it('moves just the given tasks to a day and "Undo" puts each old day back', async () => {
+    const t = await setup();
+    const a = await t.add({ title: 'A', dueDate: addDays(TODAY, -4) });
+    const b = await t.add({ title: 'B', dueDate: YESTERDAY });
+    const other = await t.add({ title: 'Other', dueDate: YESTERDAY });
+    await t.start();
+    const monday = addDays(TODAY, 3);
+    await t.actions.moveTasks([t.find(a.id)!, t.find(b.id)!], monday, 'Monday');
+    const days = () => [a, b, other].map((x) => t.find(x.id)?.dueDate);
+    expect(days()).toEqual([monday, monday, YESTERDAY]);
+    expect(t.toasts.map((x) => x.text)).toEqual(['Moved 2 tasks to Monday']);
+    await t.undo();
+    expect(days()).toEqual([addDays(TODAY, -4), YESTERDAY, YESTERDAY]);
+  });
 });

@@ -1,5 +1,5 @@
-// Changes to many tasks at once: the selection's bulk changes and moving every due
-// or overdue task to another day, with "Undo".
+// Changes to many tasks at once: the selection's bulk changes and moving every due,
+// overdue or given task to another day, with "Undo".
 import type { BulkActions, BulkKind } from '../../data/actions';
 import { nowInstant, type Task, type TaskPatch } from '../../data/records';
 import { ActionBase, plural } from './base';
@@ -58,6 +58,11 @@ export class RootBulkActions extends ActionBase implements BulkActions {
           Promise.all(old.map(([id, dueDate]) => this.store.updateTask(id, { dueDate }))),
         ),
     });
+  }
+
+  /** The given tasks move to a day; `where` names it in the toast ("tomorrow", "Monday"). */
+  moveTasks(tasks: readonly Task[], day: string, where: string): Promise<void> {
+    return this.moveDue([...tasks], day, where);
   }
 
   /** Every open top-level task due today or earlier moves to tomorrow. */

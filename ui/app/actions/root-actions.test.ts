@@ -10,6 +10,11 @@ describe('failures', () => {
     ['duplicate', 'addTask', (a: RootActions, t: Task) => a.duplicate(t)],
     ['bulk complete', 'updateTask', (a: RootActions, t: Task) => a.bulk([t.id], 'complete')],
     ['move due tasks', 'updateTask', (a: RootActions) => a.moveDueToTomorrow()],
+    [
+      'move given tasks',
+      'updateTask',
+      (a: RootActions, t: Task) => a.moveTasks([t], TODAY, 'today'),
+    ],
     ['sample tasks', 'addTask', (a: RootActions) => a.addSampleTasks()],
     [
       'apply template',

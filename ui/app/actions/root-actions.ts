@@ -42,6 +42,7 @@ export function rootActions(deps: ActionDeps): RootActions {
     },
 
     bulk: (ids, kind, projectId) => bulk.bulk(ids, kind, projectId),
+    moveTasks: (list, day, where) => bulk.moveTasks(list, day, where),
     moveDueToTomorrow: () => bulk.moveDueToTomorrow(),
     moveOverdueToToday: () => bulk.moveOverdueToToday(),
 

@@ -1,8 +1,28 @@
 // The daily-goal rules: a goal's state on a day, its streaks and rate, the day's
 // summary and the perfect days. Pure functions over day keys (YYYY-MM-DD), which
 // compare as text and step by calendar days, so clock changes never shift a day.
-import { addDays, formatTime, todayKey, weekday } from '../../data/model/dates';
-import type { DailyGoal, GoalCheck } from '../../data/records';
+import { addDays, formatTime } from '../../data/model/dates';
+import {
+  activeGoals,
+  countOn,
+  goalDueOn,
+  goalStartDay,
+  perfectDaysAmong,
+  type GoalCounts,
+} from '../../data/model/goal-schedule';
+import type { DailyGoal } from '../../data/records';
+
+// The schedule rules live with the data model so the weekly review reads goals alike.
+export {
+  activeGoals,
+  countOn,
+  dayBit,
+  goalCountMap,
+  goalDueOn,
+  goalScheduledOn,
+  goalStartDay,
+  type GoalCounts,
+} from '../../data/model/goal-schedule';
 
 export const EVERY_DAY = 127;
 export const WEEKDAYS = 31;
@@ -31,35 +51,6 @@ export interface GoalStats {
   rate: number | null;
   /** The states of the last span days, oldest first, ending with today. */
   history: GoalDay[];
-}
-
-/** Counts by goal and day; a missing pair reads as 0. */
-export type GoalCounts = ReadonlyMap<string, number>;
-
-const pairKey = (goalId: string, day: string) => `${goalId}\u0000${day}`;
-
-export function goalCountMap(checks: readonly GoalCheck[]): GoalCounts {
-  const map = new Map<string, number>();
-  for (const c of checks) map.set(pairKey(c.goalId, c.day), c.count);
-  return map;
-}
-
-export function countOn(counts: GoalCounts, goalId: string, day: string): number {
-  return counts.get(pairKey(goalId, day)) ?? 0;
-}
-
-/** The weekday's bit: bit 0 Monday to bit 6 Sunday. */
-export function dayBit(day: string): number {
-  return 1 << ((weekday(day) + 6) % 7);
-}
-
-export function goalDueOn(goal: Pick<DailyGoal, 'days'>, day: string): boolean {
-  return (goal.days & dayBit(day)) !== 0;
-}
-
-/** The local day the goal was made on. */
-export function goalStartDay(goal: Pick<DailyGoal, 'createdAt'>): string {
-  return todayKey(new Date(goal.createdAt));
 }
 
 export function goalDayState(
@@ -122,13 +113,6 @@ export function goalStats(
   };
 }
 
-/** The goals not archived, by position, then by creation. */
-export function activeGoals(goals: readonly DailyGoal[]): DailyGoal[] {
-  return goals
-    .filter((g) => !g.archived)
-    .sort((a, b) => a.position - b.position || a.createdAt.localeCompare(b.createdAt));
-}
-
 /** The active goals due on a day and those of them done; start days are not considered. */
 export function goalsOnDay(
   goals: readonly DailyGoal[],
@@ -146,14 +130,8 @@ export function perfectDayCount(
   counts: GoalCounts,
   today: string,
 ): number {
-  const active = activeGoals(goals);
-  let perfect = 0;
-  for (let back = 0; back < PERFECT_SPAN; back++) {
-    const day = addDays(today, -back);
-    const due = active.filter((g) => goalDueOn(g, day) && goalStartDay(g) <= day);
-    if (due.length > 0 && due.every((g) => countOn(counts, g.id, day) >= g.target)) perfect++;
-  }
-  return perfect;
+  const days = Array.from({ length: PERFECT_SPAN }, (_, back) => addDays(today, -back));
+  return perfectDaysAmong(goals, counts, days);
 }
 
 export function goalDaysText(days: number): string {

@@ -183,6 +183,34 @@ describe('My day', () => {
     await setup([]);
     expect(screen.queryByRole('region', { name: 'Welcome to Vantle' })).toBeNull();
   });
+
+  it('offers the weekly review on Sunday and Monday until this week is closed or seen', async () => {
+    const { clock, root } = await setup([{ title: 'Write', dueDate: today }]);
+    const prompt = () => screen.queryByRole('region', { name: 'Weekly review' });
+    clock.today = '2026-11-01'; // a Sunday: the week of Monday 26 October
+    flushSync();
+    expect(prompt()?.textContent).toContain('Your weekly review is ready');
+    await fireEvent.click(screen.getByRole('button', { name: 'Not this week' }));
+    expect([root.settings.reviewSeen, localStorage.getItem('vantle-review-seen')]).toEqual([
+      '2026-10-26',
+      '2026-10-26',
+    ]);
+    expect(prompt()).toBeNull();
+
+    clock.today = '2026-11-02'; // Monday starts a new week
+    flushSync();
+    await fireEvent.click(within(prompt()!).getByRole('button', { name: 'Start review' }));
+    expect(root.view).toBe('review');
+
+    // A Tuesday never offers it; a Monday already marked as seen does not either.
+    clock.today = '2026-11-03';
+    flushSync();
+    expect(prompt()).toBeNull();
+    await root.setSettings({ reviewSeen: '2026-11-09' });
+    clock.today = '2026-11-09';
+    flushSync();
+    expect(prompt()).toBeNull();
+  });
 });
 
 /** Waits for a condition, letting the store's promises and the view's updates run. */

@@ -115,7 +115,14 @@ describe('sidebar', () => {
       within(views())
         .getAllByRole('button')
         .map((b) => b.textContent?.trim()),
-    ).toEqual(['Plan', 'My day', 'Priority matrix', 'Daily goals', 'Filters & labels']);
+    ).toEqual([
+      'Plan',
+      'My day',
+      'Priority matrix',
+      'Daily goals',
+      'Weekly review',
+      'Filters & labels',
+    ]);
     await fireEvent.click(within(projectGroup()).getByRole('button', { name: 'New project' }));
     expect(ui.newProject).toEqual({ where: 'personal' });
     await fireEvent.click(within(sidebar()).getByRole('button', { name: 'New task' }));

@@ -78,6 +78,8 @@ describe('palette and shortcut commands', () => {
     expect(root.view).toBe('filters');
     runAction(ctx, 'matrix');
     expect(root.view).toBe('matrix');
+    runAction(ctx, 'review');
+    expect(root.view).toBe('review');
     runAction(ctx, 'density');
     expect(root.settings.density).toBe('compact');
     runAction(ctx, 'theme');

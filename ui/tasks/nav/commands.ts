@@ -65,6 +65,8 @@ export function runAction(ctx: Nav, id: string): void {
       return goTo(ctx, 'plan');
     case 'matrix':
       return goTo(ctx, 'matrix');
+    case 'review':
+      return goTo(ctx, 'review');
     case 'new-filter':
       return goTo(ctx, 'filters');
     case 'shortcuts':

@@ -8,8 +8,8 @@ import {
   type KeyPress,
 } from './keyboard';
 
-// Views of this build: teams, goals, review and the rest are absent.
-const BUILT = ['home', 'inbox', 'plan', 'projects', 'settings'];
+// Views shown in these cases: teams, goals and the rest are absent.
+const BUILT = ['home', 'inbox', 'plan', 'review', 'projects', 'settings'];
 
 const press = (key: string, mods: Partial<KeyPress> = {}): KeyPress => ({
   key,
@@ -53,6 +53,18 @@ describe('decideKey', () => {
     ],
     ['4 without teams does nothing', press('4'), {}, null],
     ['7 while goals are absent does nothing', press('7'), {}, null],
+    [
+      '8 goes to the weekly review',
+      press('8'),
+      {},
+      { kind: 'shortcut', action: 'review', view: 'review' },
+    ],
+    [
+      '8 while the review is hidden does nothing',
+      press('8'),
+      { viewShown: (v: string) => v !== 'review' },
+      null,
+    ],
     [
       '2 while the Inbox is hidden does nothing',
       press('2'),

@@ -144,6 +144,11 @@ describe('palette actions', () => {
     expect(light).not.toContain('Priority matrix');
     expect(light).toContain('New filter');
     expect(paletteActions(STATE).map((a) => a.label)).toContain('Priority matrix');
+    expect(paletteActions(STATE)).toContainEqual({
+      id: 'review',
+      label: 'Weekly review',
+      hint: '8',
+    });
     expect(light).toContain('Expand sidebar');
     expect(light).toContain('Comfortable density');
     expect(light).not.toContain('Brain dump: add many tasks at once');

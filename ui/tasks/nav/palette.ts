@@ -66,6 +66,7 @@ export function paletteActions(state: ActionState): { id: string; label: string;
     { id: 'select', label: 'Select tasks', hint: 'X' },
     { id: 'brain-dump', label: 'Brain dump: add many tasks at once', shown: state.brainDump },
     { id: 'matrix', label: 'Priority matrix', hint: 'M', shown: state.matrix !== false },
+    { id: 'review', label: 'Weekly review', hint: '8' },
     {
       id: 'focus',
       label: `Focus on “${state.focusTitle ?? ''}”`,
