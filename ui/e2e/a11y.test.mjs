@@ -1,6 +1,7 @@
 // Accessibility of the main screens in Debian's Chromium: axe-core over the whole page on
-// My day, a project page, the task panel, the command palette, settings, filters and the
-// priority matrix. Serious and critical violations fail; every count is printed.
+// My day, a project page, the task panel, the command palette, settings, filters, the
+// priority matrix and the weekly review. Serious and critical violations fail; every
+// count is printed.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { axeNodes } from './axe.mjs';
@@ -117,6 +118,21 @@ describe('accessibility', () => {
     await page.goto(new URL('?view=matrix', app.server.url).href);
     await page.getByRole('region', { name: 'Do now', exact: true }).waitFor();
     await check(page, 'priority matrix');
+    assert.deepEqual(errors, []);
+  });
+
+  it('the weekly review has no serious or critical violations', async () => {
+    const { page, errors } = await seededPage();
+    await page.goto(new URL('?view=review', app.server.url).href);
+    await page
+      .getByRole('region', { name: 'Slipped', exact: true })
+      .getByText('Call the bank')
+      .waitFor();
+    await page
+      .getByRole('region', { name: 'Done this week', exact: true })
+      .getByText('Old chore')
+      .waitFor();
+    await check(page, 'weekly review');
     assert.deepEqual(errors, []);
   });
 });
