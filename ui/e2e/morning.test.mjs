@@ -110,8 +110,8 @@ describe('a morning with Vantle', () => {
       .fill('weekly');
     await page
       .getByRole('dialog', { name: 'Command palette' })
-      .getByRole('option', { name: /Weekly review/ })
-      .first()
+      // The project, not the review view of the same name above it.
+      .getByRole('option', { name: /^Weekly review$/ })
       .click();
     const projectName = page.getByRole('textbox', { name: 'Project name' });
     await projectName.waitFor();
@@ -211,7 +211,11 @@ describe('a morning with Vantle', () => {
     await page.keyboard.press('Control+k');
     await page.keyboard.type('weekly');
     assert.equal(await paletteField.inputValue(), 'weekly');
+    // The review's action and view come first; the project is the third entry.
     await palette.getByRole('option', { name: /Weekly review/, selected: true }).waitFor();
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await palette.getByRole('option', { name: /^Weekly review$/, selected: true }).waitFor();
     await page.keyboard.press('Enter');
     const projectName = page.getByRole('textbox', { name: 'Project name' });
     await projectName.waitFor();
