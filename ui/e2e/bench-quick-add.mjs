@@ -37,7 +37,7 @@ async function parserThroughput() {
     appType: 'custom',
   });
   try {
-    const { parseQuickAdd } = await vite.ssrLoadModule('/tasks/quick-add/parse.ts');
+    const { parseQuickAdd } = await vite.ssrLoadModule('/data/model/quick-add/parse.ts');
     const today = '2026-12-14';
     const zone = { zone: 'Europe/Berlin' };
     for (let i = 0; i < 20_000; i++) parseQuickAdd(LINES[i % LINES.length], today, zone);

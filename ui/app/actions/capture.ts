@@ -5,7 +5,7 @@ import {
   resolveProjectForAdd,
   type QuickAddRecord,
 } from '../../tasks/quick-add/add';
-import { parseQuickAdd } from '../../tasks/quick-add/parse';
+import { parseQuickAdd } from '../../data/model/quick-add/parse';
 import type { AppRootState } from '../app-root.svelte';
 import type { Task } from '../../data/records';
 

@@ -15,7 +15,7 @@ import {
   type SheetPicks,
   type SheetTask,
 } from './merge';
-import { parseQuickAdd } from './parse';
+import { parseQuickAdd } from '../../data/model/quick-add/parse';
 import {
   offersNewLabel,
   replaceWord,

@@ -4,7 +4,7 @@ import { inboxId, type Project, type Task } from '../../data/records';
 import { findProjectsByName } from '../../data/model/names';
 import { PROJECT_PALETTE } from '../../data/model/palette';
 import type { ClientStore } from '../../data/store';
-import type { QuickAddResult } from './parse';
+import type { QuickAddResult } from '../../data/model/quick-add/parse';
 
 export { findProjectsByName };
 

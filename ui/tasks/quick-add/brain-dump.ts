@@ -1,7 +1,7 @@
 // Reading a pasted list for the Brain dump: one task per line, list marks and check
 // boxes dropped, at most 100 lines.
 import type { DayKey } from '../../data/records';
-import { parseQuickAdd, type QuickAddResult } from './parse';
+import { parseQuickAdd, type QuickAddResult } from '../../data/model/quick-add/parse';
 
 export const BRAIN_DUMP_LIMIT = 100;
 

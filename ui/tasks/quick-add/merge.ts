@@ -4,7 +4,7 @@ import type { DayKey, Instant, Project } from '../../data/records';
 import type { Capabilities } from '../../data/store';
 import { reminderAt } from '../../data/model/repeat';
 import { findProjectsByName, personalFirst, writable } from './add';
-import type { QuickAddResult } from './parse';
+import type { QuickAddResult } from '../../data/model/quick-add/parse';
 
 export const ISSUE_TYPES = ['task', 'story', 'bug', 'epic'] as const;
 

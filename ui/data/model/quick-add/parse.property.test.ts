@@ -2,8 +2,8 @@
 // near misses and arbitrary text.
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { openCore, vantleCmd } from '../../data/model/core-cmd';
-import { parseRule, serializeRule } from '../../data/model/repeat';
+import { openCore, vantleCmd } from '../core-cmd';
+import { parseRule, serializeRule } from '../repeat';
 import { parseQuickAdd } from './parse';
 
 const WORDS = [

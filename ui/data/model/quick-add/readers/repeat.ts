@@ -1,8 +1,8 @@
 // Repeats: "daily", "biweekly", "every 3 days", "every other week", "every weekday",
 // "every mon and thu", and after one of those "until <date>", "for 5 times", "5 times".
-import type { DayKey } from '../../../data/records';
-import { addDays, weekday } from '../../../data/model/dates';
-import type { Freq, RepeatRule } from '../../../data/model/repeat';
+import type { DayKey } from '../../../records';
+import { addDays, weekday } from '../../dates';
+import type { Freq, RepeatRule } from '../../repeat';
 import { WEEKDAY_WORDS, endDate, nextWeekday } from './dates';
 import { smallCount, type Reader, type RepeatParts } from './state';
 

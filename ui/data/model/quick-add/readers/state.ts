@@ -1,6 +1,6 @@
 // What the quick-add readers share: the line's tokens and the fields read so far.
-import type { DayKey } from '../../../data/records';
-import type { Freq } from '../../../data/model/repeat';
+import type { DayKey } from '../../../records';
+import type { Freq } from '../../repeat';
 
 export interface Tokens {
   /** The words as typed, for the parts kept verbatim (title, labels, project). */

@@ -1,7 +1,7 @@
 // Due dates: "today", "tom", "fri", "next week", "in 3 days"; and the end dates that
 // "until" takes ("dec 31", "31st december", "2027-01-15").
-import type { DayKey } from '../../../data/records';
-import { addDays, dayParts, weekday } from '../../../data/model/dates';
+import type { DayKey } from '../../../records';
+import { addDays, dayParts, weekday } from '../../dates';
 import type { Reader } from './state';
 
 const DATE_WORDS: Readonly<Record<string, number>> = {

@@ -1,9 +1,9 @@
 // The one-line task grammar: "Call the bank tomorrow 5pm p1 @Work #calls" becomes a
 // title plus structured fields. Pure: the text, today and the zone in, a record out.
 // Each token family has its own reader under readers/; this composes them.
-import type { DayKey, Instant } from '../../data/records';
-import { systemZone, todayKey } from '../../data/model/dates';
-import { serializeRule } from '../../data/model/repeat';
+import type { DayKey, Instant } from '../../records';
+import { systemZone, todayKey } from '../dates';
+import { serializeRule } from '../repeat';
 import { readDate } from './readers/dates';
 import { readIssueType } from './readers/issue-type';
 import { readLabel } from './readers/labels';

@@ -1,6 +1,6 @@
 // Times of day ("at 9", "at 9:30", "5pm") and the reminder they set on the due day.
-import type { DayKey, Instant } from '../../../data/records';
-import { atTime, zonedInstant } from '../../../data/model/dates';
+import type { DayKey, Instant } from '../../../records';
+import { atTime, zonedInstant } from '../../dates';
 import type { Reader } from './state';
 
 const pad = (n: number) => String(n).padStart(2, '0');
