@@ -75,4 +75,43 @@ describe('desktop build', { skip: vantleCmd ? false : 'no vantle-cmd built' }, (
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+  it('imports a backup picked in the settings card into the core', async () => {
+    const page = await browser.context.newPage();
+    const errors = watchErrors(page);
+    await page.goto(`${server.url}?view=settings`);
+    const card = page.getByRole('region', { name: 'Import from Todoist' });
+    await card
+      .getByLabel('Todoist export files')
+      .setInputFiles(new URL('../data/import/samples/backup.json', import.meta.url).pathname);
+    await card.getByRole('switch', { name: 'Include completed tasks' }).click();
+    await card.getByRole('button', { name: 'Import', exact: true }).click();
+    await card.getByText('Imported 11 tasks into 4 projects.').waitFor();
+
+    const tasks =
+      /** @type {{ id: string, title: string, parentId: string | null, sectionId: string | null, priority: number, recurrence: string | null, completedAt: string | null }[]} */ (
+        await core.run('list_tasks')
+      );
+    /** @param {string} title */
+    const made = (title) => tasks.find((t) => t.title === title);
+    const bulbs = made('Plant bulbs');
+    assert.ok(bulbs);
+    assert.deepEqual(
+      tasks.filter((t) => t.parentId === bulbs.id).map((t) => t.title),
+      ['Buy bulbs', 'Compare prices', 'Ask a neighbour'],
+    );
+    assert.equal(bulbs.recurrence, 'weekly');
+    assert.equal(bulbs.priority, 2);
+    assert.ok(made('Learn the cello')?.completedAt);
+    const sections = /** @type {{ id: string, name: string }[]} */ (
+      await core.run('list_sections')
+    );
+    assert.equal(bulbs.sectionId, sections.find((s) => s.name === 'Spring')?.id);
+    // The view shows what the core holds.
+    await page.goto(`${server.url}?view=projects`);
+    await page.getByRole('button', { name: 'Open Garden', exact: true }).click();
+    await page.getByRole('region', { name: 'Tasks' }).getByText('Plant bulbs').waitFor();
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });
