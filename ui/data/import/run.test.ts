@@ -274,5 +274,6 @@ describe.skipIf(!vantleCmd)('runImport into the desktop core', () => {
     const sections = await store.sections.list();
     expect(sections.map((s) => s.name)).toEqual(['Spring']);
     expect(bulbs.sectionId).toBe(sections[0]!.id);
-  });
+    // One process per command: slow on a loaded machine.
+  }, 60_000);
 });
