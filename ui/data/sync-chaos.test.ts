@@ -52,17 +52,20 @@ const token = (text: string | undefined) => (text ?? '').split(' ')[0]!;
 
 async function device(name: string, email: string): Promise<Device> {
   const net = link();
+  // Signed in straight at the server with no time limit: hashing the password can take
+  // longer than the chaos limit on a busy machine, and the sign-in is not under test.
+  const vault = memoryVault();
+  await (
+    await ApiClient.open({ baseUrl: server.url, client: 'chaos', version: '0', vault })
+  ).login(email, PASSWORD);
   const api = await ApiClient.open({
     baseUrl: proxy.url,
     client: 'chaos',
     version: '0',
-    vault: memoryVault(),
+    vault,
     fetch: net.fetch,
     callTimeout: TIME_LIMIT,
   });
-  proxy.faults = false;
-  await api.login(email, PASSWORD);
-  proxy.faults = true;
   const refused: string[] = [];
   const file = { text: '', load: async () => null, save: async () => undefined };
   const store = new SyncedStore(new ServerStore(api), {
