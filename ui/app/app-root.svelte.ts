@@ -25,11 +25,14 @@ import {
 } from '../data/settings';
 import type { SiteInfo } from '../data/site';
 import { isObject, KEYS, readText, removeKey, writeText } from '../data/storage';
+import { NotificationFeed } from '../data/notification-feed.svelte';
 import { featureOn, type Capabilities, type ClientStore, type RemoteLink } from '../data/store';
 import { isKnownView, queryValue, startViewOf, viewAllowed } from '../data/views';
 import { restoreRun } from '../growth/focus/focus-run';
 
 export const SEARCH_DELAY_MS = 220;
+/** How often the notification list is read while the live connection is not up. */
+export const NOTIFICATION_POLL_MS = 30_000;
 
 /**
  * Resolves once the page has drawn its next frame; at once where nothing is drawn
@@ -88,6 +91,8 @@ export class AppRootState implements LiveState {
   detailVersion = $state(0);
 
   readonly store: ClientStore;
+  /** The account's notifications behind the header's bell; absent without a server. */
+  readonly notificationFeed: NotificationFeed | undefined;
   private readonly report: Reporter;
   private readonly urlView: string | null;
   private readonly urlTask: string | null;
@@ -95,6 +100,9 @@ export class AppRootState implements LiveState {
 
   constructor(store: ClientStore, options: AppRootOptions = {}) {
     this.store = store;
+    this.notificationFeed = store.notifications
+      ? new NotificationFeed(store.notifications)
+      : undefined;
     this.report = options.report ?? toastError;
     this.site = options.site;
     const href = options.url ?? globalThis.location?.href ?? '';
@@ -336,7 +344,21 @@ export class AppRootState implements LiveState {
    */
   private followRemote(remote: RemoteLink): () => void {
     let timer: ReturnType<typeof setTimeout> | undefined;
+    const feed = this.notificationFeed;
+    let wasDown = false;
+    const onLive = (up: boolean) => {
+      if (feed) feed.live = up;
+      if (!up) wasDown = true;
+      else if (wasDown) {
+        wasDown = false;
+        void feed?.refresh(true);
+      }
+    };
     const stop = remote.subscribe((event) => {
+      if (event.type === 'notification' || event.type === 'notifications_read') {
+        void feed?.refresh(event.type === 'notification');
+        return;
+      }
       if (event.type === 'settings') {
         void this.store.settings
           ?.load()
@@ -348,10 +370,30 @@ export class AppRootState implements LiveState {
       }
       clearTimeout(timer);
       timer = setTimeout(() => void this.reload().catch(() => undefined), 350);
-    });
+    }, onLive);
     return () => {
       clearTimeout(timer);
       stop();
+    };
+  }
+
+  /**
+   * The notification list: read quietly at start and when the page shows again, and
+   * polled with announcements while the live connection is not up.
+   */
+  private followNotifications(feed: NotificationFeed): () => void {
+    void feed.refresh(false);
+    const poll = setInterval(() => {
+      if (feed.live !== true) void feed.refresh(true);
+    }, NOTIFICATION_POLL_MS);
+    const shown = () => {
+      if (document.visibilityState === 'visible') void feed.refresh(false);
+    };
+    const page = typeof document === 'undefined' ? undefined : document;
+    page?.addEventListener('visibilitychange', shown);
+    return () => {
+      clearInterval(poll);
+      page?.removeEventListener('visibilitychange', shown);
     };
   }
 
@@ -383,6 +425,7 @@ export class AppRootState implements LiveState {
     }
     // The frame hands in the add key's step (My day with its composer open).
     stops.push(onQuickAdd(quickAdd));
+    if (this.notificationFeed) stops.push(this.followNotifications(this.notificationFeed));
     if (this.store.remote) stops.push(this.followRemote(this.store.remote));
     if (this.urlTask) await this.openTask(this.urlTask);
     return () => {

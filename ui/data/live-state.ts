@@ -1,6 +1,7 @@
 // What views read and steer of the app's live state: the loaded lists, the settings,
 // the current view and task, and the header search. The app's root state implements
 // it; views reach it through the app context without depending on the app itself.
+import type { NotificationFeed } from './notification-feed.svelte';
 import type { FocusRun, GoalBook, Note, Project, Section, Task, TaskPatch } from './records';
 import type { Settings } from './settings';
 import type { SiteInfo } from './site';
@@ -8,6 +9,8 @@ import type { Capabilities, ClientStore } from './store';
 
 export interface LiveState {
   readonly store: ClientStore;
+  /** The account's notifications behind the header's bell; absent without a server. */
+  readonly notificationFeed: NotificationFeed | undefined;
   readonly tasks: Task[];
   readonly projects: Project[];
   readonly sections: Section[];

@@ -174,6 +174,12 @@ export class ServerStore implements ClientStore {
 
   readonly notifications: NotificationStore = {
     list: () => this.api.request('GET', '/notifications'),
+    read: (which) =>
+      this.api.request(
+        'POST',
+        '/notifications/read',
+        which === 'all' ? { all: true } : { ids: which },
+      ),
   };
 
   readonly calendar: CalendarFeedStore = {

@@ -121,6 +121,8 @@ export interface AccountStore {
 
 export interface NotificationStore {
   list(): Promise<unknown>;
+  /** Marks the given ids, or every item, read. */
+  read(which: number[] | 'all'): Promise<unknown>;
 }
 
 export interface TeamStore {
