@@ -65,8 +65,8 @@ async function codeFor(root, email) {
   });
 }
 
-// The titles of the account's tasks as `curl` reads them from the server.
-async function serverTitles(url, email) {
+// A session of the account's own, for reading the server with `curl`.
+async function serverToken(url, email) {
   const login = await run('curl', [
     '-sf',
     '-H',
@@ -76,11 +76,25 @@ async function serverTitles(url, email) {
     `${url}/v1/auth/login`,
   ]);
   assert.equal(login.code, 0, `curl login: ${login.stderr}`);
-  const { accessToken } = JSON.parse(login.stdout);
-  const list = await run('curl', ['-sf', '-H', `Authorization: Bearer ${accessToken}`, `${url}/v1/tasks`]);
-  assert.equal(list.code, 0, `curl tasks: ${list.stderr}`);
-  return JSON.parse(list.stdout).map((t) => t.title);
+  return JSON.parse(login.stdout).accessToken;
 }
+
+// One of the account's lists (`/v1/tasks`, `/v1/projects`, `/v1/sections`) as `curl` reads it.
+async function serverList(url, token, path) {
+  const list = await run('curl', ['-sf', '-H', `Authorization: Bearer ${token}`, `${url}${path}`]);
+  assert.equal(list.code, 0, `curl ${path}: ${list.stderr}`);
+  return JSON.parse(list.stdout);
+}
+
+// The titles of the account's tasks as `curl` reads them from the server.
+async function serverTitles(url, email) {
+  return (await serverList(url, await serverToken(url, email), '/v1/tasks')).map((t) => t.title);
+}
+
+// A 1×1 PNG, the picture in a local task's description.
+const PIXEL =
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+const SEEDED = ['Plant the tulips', 'Buy bulbs', 'File the taxes'];
 
 // Every file under `dir`, for the search for a token written in the clear.
 function filesUnder(dir) {
@@ -153,6 +167,31 @@ export function accountTests(test, later, P) {
       await fill('input[placeholder="https://vantle.example.org"]', url);
       await wd.click(await byText('button[type="submit"]', 'Create account'));
     };
+    // Local data from before the account, made in the window through its host: a project with a
+    // section, a task there with a sub-task, and a dated task with a priority, a label and a
+    // picture in its description.
+    const host = async (command, args) => {
+      const r = await wd.invoke(command, args);
+      assert.ok(!r.rejected, `${command}: ${r.message}`);
+      return typeof r.value === 'string' ? JSON.parse(r.value) : r.value;
+    };
+    const garden = await host('add_project', { name: 'Garden', color: '#22c55e' });
+    const beds = await host('add_section', { projectId: garden.id, name: 'Beds' });
+    const tulips = await host('add_task', {
+      input: { title: 'Plant the tulips', projectId: garden.id, sectionId: beds.id },
+    });
+    await host('add_task', { input: { title: 'Buy bulbs', projectId: garden.id, parentId: tulips.id } });
+    await host('add_task', {
+      input: {
+        title: 'File the taxes',
+        projectId: 'inbox',
+        dueDate: '2027-04-15',
+        priority: 1,
+        labels: ['money'],
+        description: `Forms first.\n![receipt [scan]](data:image/png;base64,${PIXEL})\nThen the rest.`,
+      },
+    });
+
     // The window's policy allows the build's server only: choosing another loads the page
     // again under the new policy, back on the sign-in screen, where the person goes on.
     await wd.exec(`window.__beforeReload = true; return true;`);
@@ -164,8 +203,46 @@ export function accountTests(test, later, P) {
     await signUp({ fromMenu: false });
     const code = await codeFor(home.root, email);
     for (let i = 0; i < 6; i++) await wd.type(await el(`input[aria-label="Digit ${i + 1}"]`), code[i]);
+    await el('h1', 'the upload offer');
+    await wd.click(await byText('button', 'Upload 3 tasks'));
+    await byText('h1', 'Uploaded 3 tasks');
     await el('[data-mode="account"]', 'account mode');
     await syncState('synced');
+
+    // Each local record arrived once, with its project, section, parent, date, priority, label
+    // and picture.
+    const token = await serverToken(url, email);
+    const once = (list, key, value) => {
+      const found = list.filter((x) => x[key] === value);
+      assert.equal(found.length, 1, `${value} once in ${JSON.stringify(list.map((x) => x[key]))}`);
+      return found[0];
+    };
+    const [tasks, projects, sections] = await Promise.all(
+      ['/v1/tasks', '/v1/projects', '/v1/sections'].map((p) => serverList(url, token, p)),
+    );
+    const project = once(projects, 'name', 'Garden');
+    const section = once(sections, 'name', 'Beds');
+    assert.equal(section.projectId, project.id);
+    const parent = once(tasks, 'title', 'Plant the tulips');
+    assert.deepEqual([parent.projectId, parent.sectionId, parent.parentId], [project.id, section.id, null]);
+    const child = once(tasks, 'title', 'Buy bulbs');
+    assert.deepEqual([child.projectId, child.parentId], [project.id, parent.id]);
+    const dated = once(tasks, 'title', 'File the taxes');
+    const inbox = projects.find((p) => p.isInbox);
+    assert.deepEqual(
+      [dated.projectId, dated.dueDate, dated.priority, dated.labels],
+      [inbox.id, '2027-04-15', 1, ['money']],
+    );
+    const picture = /^Forms first\.\n!\[receipt scan\]\((\S*\/v1\/images\/[0-9a-f-]{36})\)\nThen the rest\.$/.exec(
+      dated.description,
+    );
+    assert.ok(picture, `the picture uploaded in ${JSON.stringify(dated.description)}`);
+    const image = await run('curl', [
+      '-sf', '-o', '-', '-w', '', '-H', `Authorization: Bearer ${token}`,
+      new URL(picture[1], url).href,
+    ], { encoding: 'buffer' });
+    assert.equal(image.code, 0, `curl the picture: ${image.stderr}`);
+    assert.ok(image.stdout.equals(Buffer.from(PIXEL, 'base64')), 'the picture as it was');
 
     // The composer stays open after a task, ready for the next.
     const add = async (title) => {
@@ -195,7 +272,7 @@ export function accountTests(test, later, P) {
     await wd.click(await syncButton());
     await syncState('synced');
     const titles = await serverTitles(url, email);
-    for (const t of ['Pay the plumber', 'Book the dentist', 'Return the library books'])
+    for (const t of ['Pay the plumber', 'Book the dentist', 'Return the library books', ...SEEDED])
       assert.equal(titles.filter((x) => x === t).length, 1, `${t} once in ${titles}`);
 
     // The session is in the keyring; a new run of the program is still signed in.

@@ -67,6 +67,8 @@ export async function startAccountServer(binary, options = {}) {
 
   return {
     url,
+    /** The server's SQLite file, for putting in what no route makes. */
+    dbFile: join(dir, 'server.db'),
     /** The six-digit code of the latest mail to `email`, waiting for the mailer. @param {string} email */
     async codeFor(email) {
       for (let i = 0; i < 300; i++) {
