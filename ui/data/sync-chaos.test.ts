@@ -262,5 +262,6 @@ it.skipIf(!vantleServer)(
       await d.store.close();
     }
   },
-  600_000,
+  // A long run by hand takes its time on a busy machine.
+  Math.max(600_000, CHANGES * 3_000),
 );
