@@ -5,10 +5,24 @@ import type { Project, Section, Task } from '../../data/records';
 import type { ServerStore } from '../../data/server-store';
 import type { ClientStore, ImageStore } from '../../data/store';
 
-const PICTURE_LINE = /^!\[([^\]]*)\]\((data:image\/[^)]+)\)$/;
+// The alternative text may hold square brackets of its own ("![a [b]](data:…)"), never the
+// "](" that ends it, so a line of two pictures is no picture line.
+const PICTURE_LINE = /^!\[((?:(?!\]\().)*)\]\((data:image\/[^)\s]+)\)$/;
 
-async function dataBlob(address: string): Promise<Blob> {
-  return (await fetch(address)).blob();
+/**
+ * The bytes of an inline data address, decoded here: the window's policy refuses a fetch of
+ * one, which would drop every picture.
+ */
+export function dataBlob(address: string): Blob {
+  const found = /^data:([^;,]*)((?:;[^;,]*)*),(.*)$/s.exec(address);
+  if (!found) throw new Error('Not an inline picture');
+  const type = found[1] || 'application/octet-stream';
+  if (!found[2]!.split(';').includes('base64'))
+    return new Blob([decodeURIComponent(found[3]!)], { type });
+  const text = atob(found[3]!);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return new Blob([bytes], { type });
 }
 
 /** A text whose inline pictures are uploaded; a picture that fails to upload leaves an empty line. */
@@ -22,7 +36,7 @@ export async function uploadPictures(text: string, images: ImageStore): Promise<
       continue;
     }
     try {
-      const url = await images.upload(await dataBlob(found[2]!));
+      const url = await images.upload(dataBlob(found[2]!));
       lines.push(`![${found[1]!.replace(/[[\]]/g, '')}](${url})`);
     } catch {
       lines.push('');
@@ -157,7 +171,7 @@ async function copyNotes(local: ClientStore, target: ServerStore): Promise<void>
     let cover = note.cover;
     if (cover?.startsWith('data:')) {
       try {
-        cover = await target.images.upload(await dataBlob(cover));
+        cover = await target.images.upload(dataBlob(cover));
       } catch {
         cover = null;
       }

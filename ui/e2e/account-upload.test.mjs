@@ -1,0 +1,119 @@
+// The one-time upload of this browser's tasks into a new account, in Debian's Chromium with
+// the window's policy against the real `vantle-server`: each record arrives once with its
+// project, section, parent, date, priority and label, and a picture in a description is
+// uploaded to the server in place of its inline data.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { freePort, startAccountServer, vantleServer } from './account-server.mjs';
+import { useBuiltApp } from './built-app.mjs';
+import { INBOX, seedStore, taskRecord } from './fixtures.mjs';
+
+const PASSWORD = 'correct horse battery';
+const EMAIL = `upload-${process.pid}@example.com`;
+const PIXEL =
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+
+describe('uploading local tasks', { skip: vantleServer ? false : 'no vantle-server built' }, () => {
+  /** @type {string | undefined} */
+  let apiUrl;
+  /** @type {Awaited<ReturnType<typeof startAccountServer>>} */
+  let server;
+  before(async () => {
+    apiUrl = `http://127.0.0.1:${await freePort()}`;
+  });
+  const app = useBuiltApp({ connect: () => apiUrl });
+  before(async () => {
+    server = await startAccountServer(/** @type {string} */ (vantleServer), {
+      port: Number(new URL(/** @type {string} */ (apiUrl)).port),
+      cors: new URL(app.server.url).origin,
+    });
+  });
+  after(async () => server?.stop());
+
+  it('copies each task once with its place and fields, and its pictures to the server', async () => {
+    const { page, errors } = await app.freshPage();
+    const garden = { id: 'p-garden', name: 'Garden', color: '#22c55e', isInbox: false };
+    await seedStore(page, {
+      projects: [INBOX, garden],
+      sections: [{ id: 's-beds', projectId: 'p-garden', name: 'Beds', order: 0 }],
+      tasks: [
+        taskRecord({
+          id: 't-tulips',
+          title: 'Plant the tulips',
+          projectId: 'p-garden',
+          sectionId: 's-beds',
+        }),
+        taskRecord({
+          id: 't-bulbs',
+          title: 'Buy bulbs',
+          projectId: 'p-garden',
+          parentId: 't-tulips',
+        }),
+        taskRecord({
+          id: 't-taxes',
+          title: 'File the taxes',
+          dueDate: '2027-04-15',
+          priority: 1,
+          labels: ['money'],
+          description: `Forms first.\n![receipt [scan]](data:image/png;base64,${PIXEL})\nThen the rest.`,
+        }),
+      ],
+    });
+    await page.reload();
+
+    await page.getByRole('button', { name: 'Account menu' }).click();
+    await page.getByRole('menuitem', { name: 'Sign in to sync' }).click();
+    await page.getByRole('tab', { name: 'Create account' }).click();
+    await page.getByRole('textbox', { name: 'Name' }).fill('Ann Lee');
+    await page.getByRole('textbox', { name: 'Email' }).fill(EMAIL);
+    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
+    await page.getByRole('button', { name: 'Server…' }).click();
+    await page.getByRole('textbox', { name: 'Server' }).fill(server.url);
+    await page.getByRole('button', { name: 'Create account' }).last().click();
+    await page.getByRole('textbox', { name: 'Digit 1' }).focus();
+    await page.keyboard.type(await server.codeFor(EMAIL));
+    await page.getByRole('heading', { name: 'Bring your tasks along?' }).waitFor();
+    await page.getByRole('button', { name: 'Upload 3 tasks' }).click();
+    await page.getByRole('heading', { name: 'Uploaded 3 tasks' }).waitFor();
+    await page.locator('[data-mode="account"]').waitFor();
+    await page.getByRole('button', { name: /^Synced\. Sync now$/ }).waitFor();
+
+    const { accessToken } = await page.evaluate(() =>
+      JSON.parse(localStorage.getItem('vantle-session') ?? 'null'),
+    );
+    const [tasks, projects, sections] = await Promise.all(
+      ['/tasks', '/projects', '/sections'].map((p) => server.get(p, accessToken)),
+    );
+    /** @param {any[]} list @param {string} key @param {string} value */
+    const once = (list, key, value) => {
+      const found = list.filter((x) => x[key] === value);
+      assert.equal(found.length, 1, `${value} once in ${JSON.stringify(list.map((x) => x[key]))}`);
+      return found[0];
+    };
+    const project = once(projects, 'name', 'Garden');
+    const section = once(sections, 'name', 'Beds');
+    assert.equal(section.projectId, project.id);
+    assert.equal(tasks.length, 3);
+    const parent = once(tasks, 'title', 'Plant the tulips');
+    assert.deepEqual(
+      [parent.projectId, parent.sectionId, parent.parentId],
+      [project.id, section.id, null],
+    );
+    const child = once(tasks, 'title', 'Buy bulbs');
+    assert.deepEqual([child.projectId, child.parentId], [project.id, parent.id]);
+    const dated = once(tasks, 'title', 'File the taxes');
+    const inbox = projects.find((/** @type {{ isInbox: boolean }} */ p) => p.isInbox);
+    assert.deepEqual(
+      [dated.projectId, dated.dueDate, dated.priority, dated.labels],
+      [inbox.id, '2027-04-15', 1, ['money']],
+    );
+    const picture =
+      /^Forms first\.\n!\[receipt scan\]\((\S*\/v1\/images\/[0-9a-f-]{36})\)\nThen the rest\.$/.exec(
+        dated.description,
+      );
+    assert.ok(picture, `the picture uploaded in ${JSON.stringify(dated.description)}`);
+    const image = await fetch(new URL(picture[1], server.url));
+    assert.ok(Buffer.from(await image.arrayBuffer()).equals(Buffer.from(PIXEL, 'base64')));
+    assert.deepEqual(errors, []);
+  });
+});
