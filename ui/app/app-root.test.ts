@@ -226,3 +226,74 @@ describe('start and views', () => {
     expect(reported).toEqual(["Couldn't save settings: full"]);
   });
 });
+
+describe('the account’s notifications', () => {
+  /** A local store with a remote link and a notification list, both driven by the test. */
+  function accountLike() {
+    const store = new BrowserStore('vantle-test');
+    let emit: (event: { type: string }) => void = () => undefined;
+    let live: (up: boolean) => void = () => undefined;
+    const items: { id: number; kind: string; readAt: null; createdAt: string; data: object }[] = [];
+    const notifications = {
+      list: vi.fn(async () => ({ items: [...items].reverse(), unread: items.length })),
+      read: vi.fn(async () => undefined),
+    };
+    const remote = {
+      instanceId: () => 'me',
+      assetUrl: () => undefined,
+      subscribe: (on: typeof emit, onLive?: typeof live) => {
+        emit = on;
+        live = onLive ?? live;
+        return () => undefined;
+      },
+    };
+    const account = Object.assign(Object.create(store) as ClientStore, { remote, notifications });
+    const add = (id: number) =>
+      items.push({
+        id,
+        kind: 'comment',
+        readAt: null,
+        createdAt: '2026-03-02T10:00:00.000Z',
+        data: {},
+      });
+    return {
+      store,
+      account,
+      add,
+      notifications,
+      emit: (t: string) => emit({ type: t }),
+      live: (up: boolean) => live(up),
+    };
+  }
+
+  it('a "notification" event announces the new items without reloading; "notifications_read" refreshes quietly; a reconnection announces', async () => {
+    const a = accountLike();
+    const { root } = setup(a.account);
+    const announced: number[] = [];
+    root.notificationFeed!.announce = (item) => announced.push(item.id);
+    a.add(1);
+    await root.start(noQuickAdd);
+    await vi.waitFor(() => expect(root.notificationFeed!.unread).toBe(1));
+    const listTasks = vi.spyOn(a.store, 'listTasks');
+
+    a.add(2);
+    a.emit('notification');
+    await vi.waitFor(() => expect(announced).toEqual([2]));
+    a.add(3);
+    a.emit('notifications_read');
+    await vi.waitFor(() => expect(root.notificationFeed!.unread).toBe(3));
+    expect(announced).toEqual([2]);
+
+    a.live(false);
+    expect(root.notificationFeed!.live).toBe(false);
+    a.add(4);
+    a.live(true);
+    await vi.waitFor(() => expect(announced).toEqual([2, 4]));
+    await new Promise((r) => setTimeout(r, 400));
+    expect(listTasks).not.toHaveBeenCalled();
+  });
+
+  it('without a server there is no notification list', () => {
+    expect(setup().root.notificationFeed).toBeUndefined();
+  });
+});
