@@ -112,7 +112,7 @@ describe('uploading local tasks', { skip: vantleServer ? false : 'no vantle-serv
         dated.description,
       );
     assert.ok(picture, `the picture uploaded in ${JSON.stringify(dated.description)}`);
-    const image = await fetch(new URL(picture[1], server.url));
+    const image = await fetch(new URL(/** @type {string} */ (picture[1]), server.url));
     assert.ok(Buffer.from(await image.arrayBuffer()).equals(Buffer.from(PIXEL, 'base64')));
     assert.deepEqual(errors, []);
   });
