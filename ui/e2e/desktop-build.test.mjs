@@ -90,7 +90,7 @@ describe('desktop build', { skip: vantleCmd ? false : 'no vantle-cmd built' }, (
 
     const tasks =
       /** @type {{ id: string, title: string, parentId: string | null, sectionId: string | null, priority: number, recurrence: string | null, completedAt: string | null }[]} */ (
-        await core.run('list_tasks')
+        await core.run('list_tasks', {})
       );
     /** @param {string} title */
     const made = (title) => tasks.find((t) => t.title === title);
@@ -104,7 +104,7 @@ describe('desktop build', { skip: vantleCmd ? false : 'no vantle-cmd built' }, (
     assert.equal(bulbs.priority, 2);
     assert.ok(made('Learn the cello')?.completedAt);
     const sections = /** @type {{ id: string, name: string }[]} */ (
-      await core.run('list_sections')
+      await core.run('list_sections', {})
     );
     assert.equal(bulbs.sectionId, sections.find((s) => s.name === 'Spring')?.id);
     // The view shows what the core holds.

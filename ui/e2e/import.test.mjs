@@ -163,7 +163,7 @@ describe('import from export files', () => {
     const { page, errors } = await app.freshPage();
     await openSettings(page);
     const before = JSON.stringify(await stored(page));
-    for (const [name, message] of [
+    for (const [name, message] of /** @type {[string, string][]} */ ([
       ['empty.csv', 'The file is empty'],
       [
         'not-an-export.csv',
@@ -171,7 +171,7 @@ describe('import from export files', () => {
       ],
       ['broken.json', 'The file is not valid JSON'],
       ['nothing.json', 'No Todoist projects or tasks found in this file'],
-    ]) {
+    ])) {
       await pick(page, ['backup.json', name]);
       await card(page).getByRole('alert').filter({ hasText: message }).waitFor();
       assert.equal(await card(page).locator('[data-import-preview]').count(), 0);
