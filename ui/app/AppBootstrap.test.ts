@@ -30,7 +30,12 @@ describe('AppBootstrap', () => {
     const views = await screen.findByRole('navigation', { name: 'Views' });
     expect(await within(views).findByText('Inbox')).toBeTruthy();
     expect(screen.queryByRole('group', { name: 'Window' })).toBeNull();
-    expect(JSON.parse(localStorage.getItem('vantle-desktop-dev')!).projects[0].id).toBe('inbox');
+    // The browser store writes in idle time; its first write lands soon after the start.
+    await vi.waitFor(() =>
+      expect(JSON.parse(localStorage.getItem('vantle-desktop-dev') ?? '{}').projects?.[0]?.id).toBe(
+        'inbox',
+      ),
+    );
   });
 
   it('uses the native store and the window commands when the host is present', async () => {
