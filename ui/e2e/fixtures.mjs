@@ -66,12 +66,17 @@ export async function seedStore(page, { tasks = [], projects = [INBOX], sections
 }
 
 /**
- * The browser store's blob as it stands ({} when nothing is stored).
+ * The browser store's blob once its pending write has landed ({} when nothing is stored).
  * @param {import('playwright-core').Page} page
  * @returns {Promise<Record<string, any>>}
  */
 export function stored(page) {
-  return page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? '{}'), STORE_KEY);
+  // The browser store writes in idle time: wait for the page's next idle moment (after the
+  // store's own callback) so the blob holds every change made so far.
+  return page.evaluate(async (key) => {
+    await new Promise((done) => requestIdleCallback(() => done(undefined), { timeout: 1000 }));
+    return JSON.parse(localStorage.getItem(key) ?? '{}');
+  }, STORE_KEY);
 }
 
 /**

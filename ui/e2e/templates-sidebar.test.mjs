@@ -80,6 +80,7 @@ describe('task templates and the sidebar settings', () => {
       'Plan',
       'Priority matrix',
       'Daily goals',
+      'Weekly review',
       'Filters & labels',
     ]);
     // My day can move but not be hidden.
@@ -98,12 +99,20 @@ describe('task templates and the sidebar settings', () => {
       () =>
         [...document.querySelectorAll('nav[aria-label="Views"] button')]
           .map((b) => b.textContent?.trim())
-          .join() === 'Plan,My day,Priority matrix,Daily goals,Filters & labels',
+          .join() === 'Plan,My day,Priority matrix,Daily goals,Weekly review,Filters & labels',
     );
     // The hidden view stays in the card, switched off, to be brought back.
     assert.deepEqual(
       (await card.getByRole('listitem').allInnerTexts()).map((t) => t.trim()),
-      ['Plan', 'My day', 'Inbox', 'Priority matrix', 'Daily goals', 'Filters & labels'],
+      [
+        'Plan',
+        'My day',
+        'Inbox',
+        'Priority matrix',
+        'Daily goals',
+        'Weekly review',
+        'Filters & labels',
+      ],
     );
     assert.equal(
       await card.getByRole('switch', { name: 'Show Inbox' }).getAttribute('aria-checked'),
@@ -137,6 +146,7 @@ describe('task templates and the sidebar settings', () => {
       'My day',
       'Priority matrix',
       'Daily goals',
+      'Weekly review',
       'Filters & labels',
     ]);
     assert.equal(await sidebar.getAttribute('data-style'), 'floating');
