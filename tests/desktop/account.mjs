@@ -96,12 +96,23 @@ const PIXEL =
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 const SEEDED = ['Plant the tulips', 'Buy bulbs', 'File the taxes'];
 
+// A file's bytes, or nothing when it went away after it was listed: the running program writes
+// its files under a temporary name and renames them.
+function bytesOf(path) {
+  try {
+    return statSync(path).size < 64 * 1024 * 1024 ? readFileSync(path) : undefined;
+  } catch (e) {
+    if (e.code === 'ENOENT') return undefined;
+    throw e;
+  }
+}
+
 // Every file under `dir`, for the search for a token written in the clear.
 function filesUnder(dir) {
   return readdirSync(dir, { withFileTypes: true }).flatMap((e) => {
     const path = join(e.parentPath ?? e.path, e.name);
     if (e.isDirectory()) return filesUnder(path);
-    return e.isFile() && statSync(path).size < 64 * 1024 * 1024 ? [path] : [];
+    return e.isFile() ? [path] : [];
   });
 }
 
@@ -302,7 +313,7 @@ export function accountTests(test, later, P) {
       assert.ok(!stored.includes(token), 'no token in local storage');
       const needle = Buffer.from(token);
       for (const file of filesUnder(home.root))
-        assert.ok(!readFileSync(file).includes(needle), `a token in the clear in ${file}`);
+        assert.ok(!bytesOf(file)?.includes(needle), `a token in the clear in ${file}`);
     }
   });
 }
