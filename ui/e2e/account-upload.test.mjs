@@ -3,9 +3,9 @@
 // project, section, parent, date, priority and label, and a picture in a description is
 // uploaded to the server in place of its inline data.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { freePort, startAccountServer, vantleServer } from './account-server.mjs';
-import { useBuiltApp } from './built-app.mjs';
+import { describe, it } from 'node:test';
+import { useAccountApp } from './account-app.mjs';
+import { vantleServer } from './account-server.mjs';
 import { INBOX, seedStore, taskRecord } from './fixtures.mjs';
 
 const PASSWORD = 'correct horse battery';
@@ -14,21 +14,8 @@ const PIXEL =
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 
 describe('uploading local tasks', { skip: vantleServer ? false : 'no vantle-server built' }, () => {
-  /** @type {string | undefined} */
-  let apiUrl;
-  /** @type {Awaited<ReturnType<typeof startAccountServer>>} */
-  let server;
-  before(async () => {
-    apiUrl = `http://127.0.0.1:${await freePort()}`;
-  });
-  const app = useBuiltApp({ connect: () => apiUrl });
-  before(async () => {
-    server = await startAccountServer(/** @type {string} */ (vantleServer), {
-      port: Number(new URL(/** @type {string} */ (apiUrl)).port),
-      cors: new URL(app.server.url).origin,
-    });
-  });
-  after(async () => server?.stop());
+  const account = useAccountApp();
+  const { app } = account;
 
   it('copies each task once with its place and fields, and its pictures to the server', async () => {
     const { page, errors } = await app.freshPage();
@@ -68,10 +55,10 @@ describe('uploading local tasks', { skip: vantleServer ? false : 'no vantle-serv
     await page.getByRole('textbox', { name: 'Email' }).fill(EMAIL);
     await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
     await page.getByRole('button', { name: 'Server…' }).click();
-    await page.getByRole('textbox', { name: 'Server' }).fill(server.url);
+    await page.getByRole('textbox', { name: 'Server' }).fill(account.server.url);
     await page.getByRole('button', { name: 'Create account' }).last().click();
     await page.getByRole('textbox', { name: 'Digit 1' }).focus();
-    await page.keyboard.type(await server.codeFor(EMAIL));
+    await page.keyboard.type(await account.server.codeFor(EMAIL));
     await page.getByRole('heading', { name: 'Bring your tasks along?' }).waitFor();
     await page.getByRole('button', { name: 'Upload 3 tasks' }).click();
     await page.getByRole('heading', { name: 'Uploaded 3 tasks' }).waitFor();
@@ -82,7 +69,7 @@ describe('uploading local tasks', { skip: vantleServer ? false : 'no vantle-serv
       JSON.parse(localStorage.getItem('vantle-session') ?? 'null'),
     );
     const [tasks, projects, sections] = await Promise.all(
-      ['/tasks', '/projects', '/sections'].map((p) => server.get(p, accessToken)),
+      ['/tasks', '/projects', '/sections'].map((p) => account.server.get(p, accessToken)),
     );
     /** @param {any[]} list @param {string} key @param {string} value */
     const once = (list, key, value) => {
@@ -112,7 +99,7 @@ describe('uploading local tasks', { skip: vantleServer ? false : 'no vantle-serv
         dated.description,
       );
     assert.ok(picture, `the picture uploaded in ${JSON.stringify(dated.description)}`);
-    const image = await fetch(new URL(/** @type {string} */ (picture[1]), server.url));
+    const image = await fetch(new URL(/** @type {string} */ (picture[1]), account.server.url));
     assert.ok(Buffer.from(await image.arrayBuffer()).equals(Buffer.from(PIXEL, 'base64')));
     assert.deepEqual(errors, []);
   });

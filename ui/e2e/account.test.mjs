@@ -2,32 +2,17 @@
 // code from the server's outbox, signing in on a second browser, and a change made on one
 // reaching the other through the event stream without a reload.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { freePort, startAccountServer, vantleServer } from './account-server.mjs';
+import { describe, it } from 'node:test';
+import { useAccountApp } from './account-app.mjs';
+import { vantleServer } from './account-server.mjs';
 import { launch, watchErrors } from './browser.mjs';
-import { useBuiltApp } from './built-app.mjs';
 
 const PASSWORD = 'correct horse battery';
 const EMAIL = `e2e-${process.pid}@example.com`;
 
 describe('account mode', { skip: vantleServer ? false : 'no vantle-server built' }, () => {
-  // The page's policy names the server and the server answers CORS for the page, so the
-  // server's port is chosen first and the server starts once the page has its address.
-  /** @type {string | undefined} */
-  let apiUrl;
-  /** @type {Awaited<ReturnType<typeof startAccountServer>>} */
-  let server;
-  before(async () => {
-    apiUrl = `http://127.0.0.1:${await freePort()}`;
-  });
-  const app = useBuiltApp({ connect: () => apiUrl });
-  before(async () => {
-    server = await startAccountServer(/** @type {string} */ (vantleServer), {
-      port: Number(new URL(/** @type {string} */ (apiUrl)).port),
-      cors: new URL(app.server.url).origin,
-    });
-  });
-  after(async () => server?.stop());
+  const account = useAccountApp();
+  const { app } = account;
 
   /** @param {import('playwright-core').Page} page @param {'login' | 'signup'} mode */
   async function openForm(page, mode) {
@@ -37,7 +22,7 @@ describe('account mode', { skip: vantleServer ? false : 'no vantle-server built'
     await page.getByRole('textbox', { name: 'Email' }).fill(EMAIL);
     await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
     await page.getByRole('button', { name: 'Server…' }).click();
-    await page.getByRole('textbox', { name: 'Server' }).fill(server.url);
+    await page.getByRole('textbox', { name: 'Server' }).fill(account.server.url);
   }
 
   /** @param {import('playwright-core').Page} page */
@@ -58,7 +43,7 @@ describe('account mode', { skip: vantleServer ? false : 'no vantle-server built'
   /** @param {string} title */
   async function onServer(title) {
     for (let i = 0; i < 100; i++) {
-      const tasks = await server.get('/tasks', (await session(first)).accessToken);
+      const tasks = await account.server.get('/tasks', (await session(first)).accessToken);
       const found = tasks.filter((/** @type {{ title: string }} */ t) => t.title === title);
       if (found.length > 0) return found;
       await new Promise((r) => setTimeout(r, 100));
@@ -78,7 +63,7 @@ describe('account mode', { skip: vantleServer ? false : 'no vantle-server built'
     await first.getByRole('button', { name: 'Create account' }).last().click();
     await first.getByRole('heading', { name: 'Check your email' }).waitFor();
     await first.getByRole('textbox', { name: 'Digit 1' }).focus();
-    await first.keyboard.type(await server.codeFor(EMAIL));
+    await first.keyboard.type(await account.server.codeFor(EMAIL));
     await first.locator('[data-mode="account"]').waitFor();
     await first.getByRole('button', { name: /^Synced\. Sync now$/ }).waitFor();
     const kept = await session(first);

@@ -4,29 +4,16 @@
 // server.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { after, before, describe, it } from 'node:test';
-import { freePort, startAccountServer, vantleServer } from './account-server.mjs';
-import { useBuiltApp } from './built-app.mjs';
+import { describe, it } from 'node:test';
+import { useAccountApp } from './account-app.mjs';
+import { vantleServer } from './account-server.mjs';
 
 const PASSWORD = 'correct horse battery';
 const EMAIL = `bell-${process.pid}@example.com`;
 
 describe('the notification bell', { skip: vantleServer ? false : 'no vantle-server built' }, () => {
-  /** @type {string | undefined} */
-  let apiUrl;
-  /** @type {Awaited<ReturnType<typeof startAccountServer>>} */
-  let server;
-  before(async () => {
-    apiUrl = `http://127.0.0.1:${await freePort()}`;
-  });
-  const app = useBuiltApp({ connect: () => apiUrl });
-  before(async () => {
-    server = await startAccountServer(/** @type {string} */ (vantleServer), {
-      port: Number(new URL(/** @type {string} */ (apiUrl)).port),
-      cors: new URL(app.server.url).origin,
-    });
-  });
-  after(async () => server?.stop());
+  const account = useAccountApp();
+  const { app } = account;
 
   it('shows the server’s notifications with their texts, opens and closes from the keyboard, and marks all read', async () => {
     const { page, errors } = await app.freshPage();
@@ -42,10 +29,10 @@ describe('the notification bell', { skip: vantleServer ? false : 'no vantle-serv
     await page.getByRole('textbox', { name: 'Email' }).fill(EMAIL);
     await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
     await page.getByRole('button', { name: 'Server…' }).click();
-    await page.getByRole('textbox', { name: 'Server' }).fill(server.url);
+    await page.getByRole('textbox', { name: 'Server' }).fill(account.server.url);
     await page.getByRole('button', { name: 'Create account' }).last().click();
     await page.getByRole('textbox', { name: 'Digit 1' }).focus();
-    await page.keyboard.type(await server.codeFor(EMAIL));
+    await page.keyboard.type(await account.server.codeFor(EMAIL));
     await page.locator('[data-mode="account"]').waitFor();
 
     // Nothing yet.
@@ -88,7 +75,7 @@ describe('the notification bell', { skip: vantleServer ? false : 'no vantle-serv
     const quote = (/** @type {string | null} */ v) =>
       v === null ? 'NULL' : `'${v.replaceAll("'", "''")}'`;
     execFileSync('sqlite3', [
-      server.dbFile,
+      account.server.dbFile,
       'INSERT INTO notifications (owner_id, kind, actor_name, task_title, issue_key, data, created_at) VALUES ' +
         rows.map((r) => `(${[user.id, ...r].map(quote).join(', ')})`).join(', ') +
         ';',
@@ -131,7 +118,7 @@ describe('the notification bell', { skip: vantleServer ? false : 'no vantle-serv
     assert.equal(await panel.getByLabel('Unread').count(), 0);
     let unread = -1;
     for (let i = 0; i < 100 && unread !== 0; i++) {
-      ({ unread } = await server.get('/notifications', accessToken));
+      ({ unread } = await account.server.get('/notifications', accessToken));
       if (unread !== 0) await new Promise((r) => setTimeout(r, 100));
     }
     assert.equal(unread, 0);
