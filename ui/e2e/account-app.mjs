@@ -24,5 +24,27 @@ export function useAccountApp() {
     });
   });
   after(async () => suite.server?.stop());
-  return suite;
+  return {
+    ...suite,
+    get server() {
+      return suite.server;
+    },
+    /**
+     * Creates an account from the sidebar's sign-in screen on this suite's server, typing the
+     * mailed code. @param {import('playwright-core').Page} page @param {string} email @param {string} password
+     */
+    async signUp(page, email, password) {
+      await page.getByRole('button', { name: 'Account menu' }).click();
+      await page.getByRole('menuitem', { name: 'Sign in to sync' }).click();
+      await page.getByRole('tab', { name: 'Create account' }).click();
+      await page.getByRole('textbox', { name: 'Name' }).fill('Ann Lee');
+      await page.getByRole('textbox', { name: 'Email' }).fill(email);
+      await page.getByLabel('Password', { exact: true }).fill(password);
+      await page.getByRole('button', { name: 'Server…' }).click();
+      await page.getByRole('textbox', { name: 'Server' }).fill(suite.server.url);
+      await page.getByRole('button', { name: 'Create account' }).last().click();
+      await page.getByRole('textbox', { name: 'Digit 1' }).focus();
+      await page.keyboard.type(await suite.server.codeFor(email));
+    },
+  };
 }

@@ -48,17 +48,7 @@ describe('uploading local tasks', { skip: vantleServer ? false : 'no vantle-serv
     });
     await page.reload();
 
-    await page.getByRole('button', { name: 'Account menu' }).click();
-    await page.getByRole('menuitem', { name: 'Sign in to sync' }).click();
-    await page.getByRole('tab', { name: 'Create account' }).click();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Ann Lee');
-    await page.getByRole('textbox', { name: 'Email' }).fill(EMAIL);
-    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
-    await page.getByRole('button', { name: 'Server…' }).click();
-    await page.getByRole('textbox', { name: 'Server' }).fill(account.server.url);
-    await page.getByRole('button', { name: 'Create account' }).last().click();
-    await page.getByRole('textbox', { name: 'Digit 1' }).focus();
-    await page.keyboard.type(await account.server.codeFor(EMAIL));
+    await account.signUp(page, EMAIL, PASSWORD);
     await page.getByRole('heading', { name: 'Bring your tasks along?' }).waitFor();
     await page.getByRole('button', { name: 'Upload 3 tasks' }).click();
     await page.getByRole('heading', { name: 'Uploaded 3 tasks' }).waitFor();

@@ -22,17 +22,7 @@ describe('the notification bell', { skip: vantleServer ? false : 'no vantle-serv
     await page.getByRole('button', { name: 'Account menu' }).waitFor();
     assert.equal(await bell.count(), 0);
 
-    await page.getByRole('button', { name: 'Account menu' }).click();
-    await page.getByRole('menuitem', { name: 'Sign in to sync' }).click();
-    await page.getByRole('tab', { name: 'Create account' }).click();
-    await page.getByRole('textbox', { name: 'Name' }).fill('Ann Lee');
-    await page.getByRole('textbox', { name: 'Email' }).fill(EMAIL);
-    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
-    await page.getByRole('button', { name: 'Server…' }).click();
-    await page.getByRole('textbox', { name: 'Server' }).fill(account.server.url);
-    await page.getByRole('button', { name: 'Create account' }).last().click();
-    await page.getByRole('textbox', { name: 'Digit 1' }).focus();
-    await page.keyboard.type(await account.server.codeFor(EMAIL));
+    await account.signUp(page, EMAIL, PASSWORD);
     await page.locator('[data-mode="account"]').waitFor();
 
     // Nothing yet.
