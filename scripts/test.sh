@@ -2,6 +2,8 @@
 # Builds everything and runs every test layer. Usage: scripts/test.sh [--quick]
 #   --quick skips the sanitizer build, the fuzz smoke runs and the benchmark smoke run.
 #   VANTLE_LINT=0 skips the C++ lint (format check and clang-tidy).
+#   VANTLE_DEBUG_INFO=lines builds with line tables only (-g1): backtraces keep file and line, and
+#   the builds take about a third less time (CI sets it).
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
@@ -9,6 +11,13 @@ cd "$root"
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 jobs="$(nproc 2>/dev/null || echo 2)"
+# Extra configure arguments per build type, for VANTLE_DEBUG_INFO=lines.
+relwithdebinfo_flags=()
+debug_flags=()
+if [ "${VANTLE_DEBUG_INFO:-full}" = lines ]; then
+    relwithdebinfo_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+    debug_flags=(-DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
+fi
 
 # Each layer's wall time, printed at the end so the slow ones are plain to see.
 section_name=""
@@ -72,7 +81,7 @@ record "set-up script" "$rc" "${p:-0}" "$f"
 rm -f "$log"
 
 section "native build (g++)"
-cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs"
+cmake --preset default "${relwithdebinfo_flags[@]}" >/dev/null && cmake --build --preset default -j "$jobs"
 build_rc=$?
 if [ $build_rc -ne 0 ]; then
     record "native build" 1 0 1
@@ -100,14 +109,14 @@ fi
 
 if [ $quick -eq 0 ]; then
     section "C++ unit tests under AddressSanitizer + UndefinedBehaviorSanitizer (clang-19)"
-    if cmake --preset asan >/dev/null && cmake --build --preset asan -j "$jobs"; then
+    if cmake --preset asan "${debug_flags[@]}" >/dev/null && cmake --build --preset asan -j "$jobs"; then
         run_ctest "sanitizer tests" asan
     else
         record "sanitizer build" 1 0 1
     fi
 
     section "fuzz smoke (libFuzzer, clang-19)"
-    if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
+    if cmake --preset fuzz "${relwithdebinfo_flags[@]}" >/dev/null && cmake --build --preset fuzz -j "$jobs"; then
         for f in build-fuzz/packages/rules/*_fuzz build-fuzz/packages/desktop-core/*_fuzz build-fuzz/packages/server/*_fuzz; do
             [ -x "$f" ] || continue
             corpus="$(mktemp -d)"

@@ -5,6 +5,7 @@ import { mkdtempSync, mkdirSync, writeFileSync, chmodSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
+import { createServer } from 'node:net';
 
 const exec = promisify(execFile);
 
@@ -260,36 +261,69 @@ export async function clickTrayItem(bus, label) {
 // ---- WebDriver (WebKitWebDriver over plain HTTP) ----
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-let nextPort = 4600 + (process.pid % 200);
+// A port the system says is free now: a fixed range collided with other programs on busy machines.
+function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const srv = createServer();
+    srv.unref();
+    srv.on('error', reject);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolvePort(port));
+    });
+  });
+}
+
+// One driver and one session; a driver that dies or drops the connection while the program starts
+// (seen under heavy load) is replaced, and the last failure says what the driver printed.
+async function startSession(vantle, env) {
+  let lastError;
+  for (let attempt = 1; attempt <= 3; attempt++) {
+    const port = await freePort();
+    const driver = start('WebKitWebDriver', [`--port=${port}`], env);
+    const base = `http://127.0.0.1:${port}`;
+    const call = async (method, path, body) => {
+      const r = await fetch(base + path, {
+        method,
+        headers: { 'content-type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      const j = await r.json();
+      if (j.value && j.value.error)
+        throw new Error(`${method} ${path}: ${j.value.error}: ${j.value.message}`);
+      return j.value;
+    };
+    try {
+      await waitFor('WebKitWebDriver', async () => {
+        if (!driver.alive()) throw new Error('WebKitWebDriver exited');
+        try {
+          await call('GET', '/status');
+          return true;
+        } catch {
+          return false;
+        }
+      });
+      const session = await call('POST', '/session', {
+        capabilities: {
+          alwaysMatch: { 'webkitgtk:browserOptions': { binary: vantle, args: ['--automation'] } },
+        },
+      });
+      return { driver, call, session };
+    } catch (e) {
+      const cause = e.cause ? ` (${e.cause.code || e.cause.message})` : '';
+      lastError = new Error(
+        `WebDriver session, attempt ${attempt}: ${e.message}${cause}; driver said: ${driver.out.stderr.trim().slice(-500)}`,
+      );
+      // A program left behind by the failed attempt would hold the single-instance lock.
+      await run('pkill', ['-KILL', '-P', String(driver.pid)]);
+      await driver.stop();
+    }
+  }
+  throw lastError;
+}
 
 export async function openSession(vantle, env) {
-  const port = nextPort++;
-  const driver = start('WebKitWebDriver', [`--port=${port}`], env);
-  const base = `http://127.0.0.1:${port}`;
-  const call = async (method, path, body) => {
-    const r = await fetch(base + path, {
-      method,
-      headers: { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const j = await r.json();
-    if (j.value && j.value.error)
-      throw new Error(`${method} ${path}: ${j.value.error}: ${j.value.message}`);
-    return j.value;
-  };
-  await waitFor('WebKitWebDriver', async () => {
-    try {
-      await call('GET', '/status');
-      return true;
-    } catch {
-      return false;
-    }
-  });
-  const session = await call('POST', '/session', {
-    capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: vantle, args: ['--automation'] } },
-    },
-  });
+  const { driver, call, session } = await startSession(vantle, env);
   const S = `/session/${session.sessionId}`;
   const wd = {
     driver,
