@@ -193,7 +193,13 @@ it.skipIf(!vantleServer)(
       for (const d of devices) {
         if (random() < 0.05) d.net.offline = !d.net.offline;
         await change(d, n, ledger);
-        if (random() < 0.3) running.push(d.store.sync());
+        if (random() < 0.3) {
+          // Local changes take microseconds: without waiting for some syncs the whole run would
+          // be made before the first request ends and reach the faults as one late batch.
+          const sync = d.store.sync();
+          if (random() < 0.5) await sync;
+          else running.push(sync);
+        }
       }
     }
     await Promise.all(running);
