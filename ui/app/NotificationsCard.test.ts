@@ -1,6 +1,8 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { NotificationPermissions } from '../data/notices';
+import type { PushEnv } from '../data/push';
+import { PushSwitch } from '../data/push-switch.svelte';
 import type { Settings } from '../data/settings';
 import NotificationsCard from './NotificationsCard.svelte';
 
@@ -11,6 +13,7 @@ function setup(
     synced?: boolean;
     releases?: boolean;
     permissions?: NotificationPermissions;
+    push?: PushSwitch;
   } = {},
 ) {
   const patches: Partial<Settings>[] = [];
@@ -107,5 +110,51 @@ describe('NotificationsCard', () => {
     await fireEvent.click(screen.getByRole('switch', { name: 'New versions' }));
     await fireEvent.click(screen.getByRole('switch', { name: 'Email me' }));
     expect(patches).toEqual([{ releaseNotify: false }, { emailNotify: true }]);
+  });
+
+  it('"Push to this device" shows only where push works, turns on through the switch and says so', async () => {
+    // The browser's push manager is the platform edge here; the switch's rules run for real.
+    let subscribed = false;
+    const env: PushEnv = {
+      permission: () => 'granted',
+      requestPermission: async () => 'granted',
+      pushManager: async () => ({
+        getSubscription: async () =>
+          subscribed ? { endpoint: 'e', toJSON: () => ({}), unsubscribe: async () => true } : null,
+        subscribe: async () => {
+          subscribed = true;
+          return {
+            endpoint: 'e',
+            toJSON: () => ({ endpoint: 'e' }),
+            unsubscribe: async () => true,
+          };
+        },
+      }),
+    };
+    const told: string[] = [];
+    const store = {
+      pushKey: async () => 'AQ',
+      pushSubscribe: async () => undefined,
+      pushUnsubscribe: async () => undefined,
+    };
+    const push = new PushSwitch(env, store, (message) => void told.push(message));
+    await push.refresh();
+    setup({ push });
+    expect(screen.getByText('Get reminders and mentions even when Vantle is closed.')).toBeTruthy();
+    const row = screen.getByRole('switch', { name: 'Push to this device' });
+    expect(row.getAttribute('aria-checked')).toBe('false');
+    await fireEvent.click(row);
+    await vi.waitFor(() => expect(told).toEqual(['Push notifications are on for this device']));
+    expect(row.getAttribute('aria-checked')).toBe('true');
+    cleanup();
+
+    const denied = new PushSwitch({ ...env, permission: () => 'denied' }, store, () => undefined);
+    await denied.refresh();
+    setup({ push: denied });
+    expect(screen.getByText('Notifications are blocked for this site')).toBeTruthy();
+    cleanup();
+
+    setup({ push: new PushSwitch(undefined, store, () => undefined) });
+    expect(rowLabels()).not.toContain('Push to this device');
   });
 });

@@ -26,6 +26,8 @@ import {
 import type { SiteInfo } from '../data/site';
 import { isObject, KEYS, readText, removeKey, writeText } from '../data/storage';
 import { NotificationFeed } from '../data/notification-feed.svelte';
+import type { PushEnv } from '../data/push';
+import { PushSwitch } from '../data/push-switch.svelte';
 import { featureOn, type Capabilities, type ClientStore, type RemoteLink } from '../data/store';
 import { isKnownView, queryValue, startViewOf, viewAllowed } from '../data/views';
 import { restoreRun } from '../growth/focus/focus-run';
@@ -60,6 +62,10 @@ export interface AppRootOptions {
   report?: Reporter;
   /** The page address whose "view" and "task" query values are read at start. */
   url?: string;
+  /** The browser's push parts (web build only); without them push reads "unsupported". */
+  pushEnv?: PushEnv | undefined;
+  /** Shows a plain message, such as the push switch's outcome. */
+  inform?: (message: string) => void;
 }
 
 export class AppRootState implements LiveState {
@@ -93,6 +99,8 @@ export class AppRootState implements LiveState {
   readonly store: ClientStore;
   /** The account's notifications behind the header's bell; absent without a server. */
   readonly notificationFeed: NotificationFeed | undefined;
+  /** "Push to this device" in the notification settings. */
+  readonly push: PushSwitch;
   private readonly report: Reporter;
   private readonly urlView: string | null;
   private readonly urlTask: string | null;
@@ -104,6 +112,10 @@ export class AppRootState implements LiveState {
       ? new NotificationFeed(store.notifications)
       : undefined;
     this.report = options.report ?? toastError;
+    const inform = options.inform ?? (() => undefined);
+    this.push = new PushSwitch(options.pushEnv, store.notifications, (message, failed) =>
+      failed ? this.report(message) : inform(message),
+    );
     this.site = options.site;
     const href = options.url ?? globalThis.location?.href ?? '';
     this.urlView = queryValue(href, 'view');
@@ -426,6 +438,7 @@ export class AppRootState implements LiveState {
     // The frame hands in the add key's step (My day with its composer open).
     stops.push(onQuickAdd(quickAdd));
     if (this.notificationFeed) stops.push(this.followNotifications(this.notificationFeed));
+    void this.push.refresh();
     if (this.store.remote) stops.push(this.followRemote(this.store.remote));
     if (this.urlTask) await this.openTask(this.urlTask);
     return () => {

@@ -2,6 +2,7 @@
 // the current view and task, and the header search. The app's root state implements
 // it; views reach it through the app context without depending on the app itself.
 import type { NotificationFeed } from './notification-feed.svelte';
+import type { PushSwitch } from './push-switch.svelte';
 import type { FocusRun, GoalBook, Note, Project, Section, Task, TaskPatch } from './records';
 import type { Settings } from './settings';
 import type { SiteInfo } from './site';
@@ -11,6 +12,8 @@ export interface LiveState {
   readonly store: ClientStore;
   /** The account's notifications behind the header's bell; absent without a server. */
   readonly notificationFeed: NotificationFeed | undefined;
+  /** "Push to this device": "unsupported" outside the web build with an account. */
+  readonly push: PushSwitch;
   readonly tasks: Task[];
   readonly projects: Project[];
   readonly sections: Section[];

@@ -26,7 +26,7 @@ export class NotificationFeed {
   private highest = 0;
   private refreshed = false;
 
-  constructor(private readonly source: NotificationStore) {}
+  constructor(private readonly source: Pick<NotificationStore, 'list' | 'read'>) {}
 
   /** Reads the list again; with `toasts`, new unread items are announced, oldest first. */
   async refresh(toasts: boolean): Promise<void> {

@@ -180,6 +180,14 @@ export class ServerStore implements ClientStore {
         '/notifications/read',
         which === 'all' ? { all: true } : { ids: which },
       ),
+    pushKey: async () => {
+      const answer: unknown = await this.api.request('GET', '/push/key');
+      const key = (answer as { publicKey?: unknown } | null)?.publicKey;
+      if (typeof key !== 'string' || key === '') throw new Error('the server sent no push key');
+      return key;
+    },
+    pushSubscribe: (subscription) => this.api.request('POST', '/push/subscribe', subscription),
+    pushUnsubscribe: (endpoint) => this.api.request('POST', '/push/unsubscribe', { endpoint }),
   };
 
   readonly calendar: CalendarFeedStore = {

@@ -123,6 +123,11 @@ export interface NotificationStore {
   list(): Promise<unknown>;
   /** Marks the given ids, or every item, read. */
   read(which: number[] | 'all'): Promise<unknown>;
+  /** The server's public key for push subscriptions, URL-safe base64. */
+  pushKey(): Promise<string>;
+  /** Keeps this device's push subscription (its JSON form) for the account. */
+  pushSubscribe(subscription: unknown): Promise<unknown>;
+  pushUnsubscribe(endpoint: string): Promise<unknown>;
 }
 
 export interface TeamStore {
