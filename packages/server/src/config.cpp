@@ -21,8 +21,11 @@ constexpr Option kTlsKey{"--tls-key", "VANTLE_SERVER_TLS_KEY"};
 constexpr Option kCorsOrigin{"--cors-origin", "VANTLE_SERVER_CORS_ORIGIN"};
 constexpr Option kEventHeartbeat{"--event-heartbeat-ms", "VANTLE_SERVER_EVENT_HEARTBEAT_MS"};
 constexpr Option kEventHistory{"--event-history", "VANTLE_SERVER_EVENT_HISTORY"};
-constexpr Option kOptions[] = {kListen,  kDb,     kPublicUrl,  kMailOutbox,     kSmtp,
-                               kTlsCert, kTlsKey, kCorsOrigin, kEventHeartbeat, kEventHistory};
+constexpr Option kReminderPoll{"--reminder-poll-ms", "VANTLE_SERVER_REMINDER_POLL_MS"};
+constexpr Option kPushHttpLoopback{"--push-http-loopback", "VANTLE_SERVER_PUSH_HTTP_LOOPBACK"};
+constexpr Option kOptions[] = {kListen,         kDb,           kPublicUrl,    kMailOutbox,
+                               kSmtp,           kTlsCert,      kTlsKey,       kCorsOrigin,
+                               kEventHeartbeat, kEventHistory, kReminderPoll, kPushHttpLoopback};
 
 std::expected<void, std::string> set_listen(Config& c, std::string_view value) {
     const auto colon = value.rfind(':');
@@ -121,6 +124,17 @@ std::expected<void, std::string> apply(Config& c, const Option& o, std::string_v
             return std::unexpected(n.error());
         }
         c.event_history = *n;
+    } else if (o.flag == kReminderPoll.flag) {
+        auto ms = positive(o.flag, value, 3'600'000);
+        if (!ms) {
+            return std::unexpected(ms.error());
+        }
+        c.reminder_poll = std::chrono::milliseconds(*ms);
+    } else if (o.flag == kPushHttpLoopback.flag) {
+        if (value != "on" && value != "off") {
+            return std::unexpected(std::string(o.flag) + " wants on or off");
+        }
+        c.push_http_loopback = value == "on";
     }
     return {};
 }
@@ -245,6 +259,10 @@ Answers the Vantle client's API over HTTP. Every option can also be given as an 
                                                                             [VANTLE_SERVER_EVENT_HEARTBEAT_MS]
   --event-history N     events kept so a reconnecting stream can catch up (default 50000, all users together)
                                                                                  [VANTLE_SERVER_EVENT_HISTORY]
+  --reminder-poll-ms MS  how often due reminders and end-of-day check-ins are looked for (default 10000)
+                                                                              [VANTLE_SERVER_REMINDER_POLL_MS]
+  --push-http-loopback on|off  also accept http:// push endpoints on 127.0.0.1, localhost or [::1], for
+                        test services (default off)                        [VANTLE_SERVER_PUSH_HTTP_LOOPBACK]
   --help                this text
 
 SIGTERM or SIGINT drains: no new connections, requests in flight finish, event streams close, exit 0.

@@ -26,6 +26,8 @@ struct Config {
     std::vector<std::string> cors_origins;             // app://vantle is allowed whatever this holds
     std::chrono::milliseconds event_heartbeat{25'000}; // idle time before an event stream sends ": ping"
     std::int64_t event_history = 50'000;               // events kept for streams that resume (all users)
+    std::chrono::milliseconds reminder_poll{10'000};   // how often due reminders and check-ins are looked for
+    bool push_http_loopback = false; // accept http:// push endpoints on this machine (test services)
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include "account_schema.hpp"
 #include "data/data_schema.hpp"
 #include "events/event_store.hpp"
+#include "notify/notify_schema.hpp"
 #include "throttle.hpp"
 
 #include <array>
@@ -15,6 +16,7 @@ std::span<const Migration> schema_migrations() {
         data_migration(2),
         Migration{3, events::kEventsTableSqlite, events::kEventsTablePostgres},
         Migration{4, kThrottleTable, kThrottleTable},
+        Migration{5, kNotifySchema, kNotifySchema},
     };
     return steps;
 }

@@ -65,6 +65,19 @@ TEST(Config, CommandLineWinsOverEnvironment) {
     EXPECT_TRUE(parse({"--help"}, env)->help);
 }
 
+TEST(Config, ReminderPollAndLoopbackPush) {
+    auto defaults = parse({});
+    ASSERT_TRUE(defaults.has_value());
+    EXPECT_EQ(defaults->reminder_poll, std::chrono::milliseconds(10'000));
+    EXPECT_FALSE(defaults->push_http_loopback) << "plain http push endpoints stay refused unless asked for";
+    FakeEnv env{{{"VANTLE_SERVER_REMINDER_POLL_MS", "250"}, {"VANTLE_SERVER_PUSH_HTTP_LOOPBACK", "on"}}};
+    auto c = parse({}, env);
+    ASSERT_TRUE(c.has_value()) << c.error();
+    EXPECT_EQ(c->reminder_poll, std::chrono::milliseconds(250));
+    EXPECT_TRUE(c->push_http_loopback);
+    EXPECT_FALSE(parse({"--push-http-loopback", "off"}, env)->push_http_loopback);
+}
+
 TEST(Config, BadOptionsSayWhat) {
     const std::vector<std::vector<const char*>> bad = {
         {"--listen", "8787"},
@@ -78,6 +91,8 @@ TEST(Config, BadOptionsSayWhat) {
         {"--tls-cert", "/c.pem"},
         {"--frobnicate"},
         {"--listen="},
+        {"--reminder-poll-ms", "0"},
+        {"--push-http-loopback", "yes"},
     };
     for (const auto& args : bad) {
         auto c = parse(args);

@@ -7,6 +7,7 @@
 #include "data/project_repository.hpp"
 #include "data/route_support.hpp"
 #include "data/task_repository.hpp"
+#include "notify/notifications.hpp"
 
 namespace vantle::server {
 namespace {
@@ -16,28 +17,12 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kNotificationPage = 100;
 
-Json notification_item(const Row& r) {
-    Json item{{"id", r.int64(0)}, {"kind", r.text(1)}};
-    const char* optional_keys[] = {"actorName", "taskId", "taskTitle", "issueKey"};
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (!r.is_null(i + 2)) {
-            item[optional_keys[i]] = r.text(i + 2);
-        }
-    }
-    auto data = Json::parse(r.text(6), nullptr, false);
-    item["data"] = data.is_object() ? data : Json::object();
-    item["readAt"] = r.is_null(7) ? Json(nullptr) : Json(r.text(7));
-    item["createdAt"] = r.text(8);
-    return item;
-}
-
 Json notifications_of(Connection& c, const std::string& owner) {
     auto items = Json::array();
-    for (const auto& row :
-         c.query("SELECT id, kind, actor_name, task_id, task_title, issue_key, data, read_at, "
-                 "created_at FROM notifications WHERE owner_id = $1 ORDER BY id DESC LIMIT $2",
-                 {owner, std::int64_t{kNotificationPage}})
-             .rows) {
+    for (const auto& row : c.query(Sql(std::string("SELECT ") + kNotificationColumns +
+                                       " FROM notifications WHERE owner_id = $1 ORDER BY id DESC LIMIT $2"),
+                                   {owner, std::int64_t{kNotificationPage}})
+                               .rows) {
         items.push_back(notification_item(row));
     }
     auto unread =
