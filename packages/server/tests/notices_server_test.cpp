@@ -132,7 +132,7 @@ TEST_P(NoticesServerTest, TheNoticeReachesTheStreamAndCanBeMarkedRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NoticesServerTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const auto& info) { return backend_name(info.param); });
+                         [](const auto& param_info) { return backend_name(param_info.param); });
 
 TEST(NoticesTwoProcesses, TwoServersOnOnePostgresFireEachReminderOnce) {
     if (!postgres_url()) {
@@ -363,7 +363,7 @@ TEST_P(PushTest, SubscriptionsAreChecked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PushTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const auto& info) { return backend_name(info.param); });
+                         [](const auto& param_info) { return backend_name(param_info.param); });
 
 } // namespace
 } // namespace vantle::server::testing

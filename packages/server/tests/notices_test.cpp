@@ -297,7 +297,7 @@ TEST_P(NoticesTest, TheThreadSweepsAtOnceAndStopsPromptly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NoticesTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const auto& info) { return backend_name(info.param); });
+                         [](const auto& param_info) { return backend_name(param_info.param); });
 
 TEST(DayEndSettings, LocalMomentsFollowTheZoneAndItsDaylightSaving) {
     EXPECT_EQ(local_moment(kNoon, "America/New_York").day, "2026-03-10");
