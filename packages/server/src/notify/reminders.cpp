@@ -45,8 +45,8 @@ std::vector<NewNotification> fire_due_reminders(Connection& c, std::int64_t now_
     std::vector<NewNotification> made;
     const auto due = c.query(Sql(due_sql), {now, oldest, kSweepBatch});
     for (const auto& row : due.rows) {
-        const std::string id = row.text(0);
-        const std::string remind_at = row.text(1);
+        const std::string& id = row.text(0);
+        const std::string& remind_at = row.text(1);
         std::optional<NewNotification> fired;
         try {
             fired = c.with_transaction([&](Connection& tx) -> std::optional<NewNotification> {
@@ -97,9 +97,9 @@ SweepResult fire_day_ends(Connection& c, std::int64_t now_ms) {
         if (!day_end_due(*settings, local) || (!row.is_null(5) && row.text(5) == local.day)) {
             continue;
         }
-        const std::string user = row.text(0);
-        const std::string email = row.text(2);
-        const std::string name = row.text(3);
+        const std::string& user = row.text(0);
+        const std::string& email = row.text(2);
+        const std::string& name = row.text(3);
         const bool verified = row.int64(4) != 0;
         SweepResult one;
         try {
