@@ -181,7 +181,7 @@ std::optional<std::string> find_node() {
 // The Node endpoint as a child process whose output the test reads line by line.
 class PushEndpoint {
 public:
-    PushEndpoint(const std::string& node) {
+    explicit PushEndpoint(const std::string& node) {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe failed");
@@ -245,13 +245,11 @@ std::size_t subscription_rows(const std::string& database_url) {
 class PushTest : public NoticesServerTest {};
 
 TEST_P(PushTest, ANoticeArrivesEncryptedAndSignedAtEachSubscriptionAndAGoneOneIsDropped) {
+    // scripts/setup.sh installs both; a skip here would let the round trip go unchecked unnoticed.
     const auto node = find_node();
-    if (!node) {
-        GTEST_SKIP() << "node is not installed; the push round trip needs it";
-    }
-    if (!std::filesystem::exists(std::filesystem::path(VANTLE_HTTP_ECE_DIR) / "package.json")) {
-        GTEST_SKIP() << "http_ece is missing from ui/node_modules (run npm ci in ui/)";
-    }
+    ASSERT_TRUE(node) << "node is not on PATH; the push round trip needs it (scripts/setup.sh installs it)";
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(VANTLE_HTTP_ECE_DIR) / "package.json"))
+        << "http_ece is missing from ui/node_modules (scripts/setup.sh runs npm ci in ui/)";
     auto args = kFastPoll;
     args.insert(args.end(), {"--push-http-loopback", "on"});
     ServerProcess server(GetParam(), args);
