@@ -14,7 +14,7 @@
 namespace vantle::server {
 
 // A reminder that passed longer ago than this (the server was down) is not announced.
-constexpr std::int64_t kReminderLateLimitMs = 24 * 60 * 60 * 1000;
+constexpr std::int64_t kReminderLateLimitMs = std::int64_t{24} * 60 * 60 * 1000;
 
 struct SweepResult {
     std::vector<NewNotification> notifications; // committed

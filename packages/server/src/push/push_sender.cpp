@@ -13,7 +13,7 @@ namespace vantle::server::push {
 namespace {
 
 constexpr std::size_t kQueueLimit = 10'000;
-constexpr std::int64_t kJwtLifetimeSeconds = 12 * 60 * 60;
+constexpr std::int64_t kJwtLifetimeSeconds = std::int64_t{12} * 60 * 60;
 constexpr std::size_t kTextLimit = 1000; // bytes of title or body in a payload; the record holds 4 KiB
 
 void global_init_once() {
