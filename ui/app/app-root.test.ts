@@ -127,7 +127,7 @@ describe('start and views', () => {
 
   it.each([
     ['plan', 'plan'],
-    ['stats', 'home'],
+    ['stats', 'stats'],
     ['boards', 'home'],
     ['project', 'home'],
     ['no-such-view', 'home'],

@@ -31,10 +31,12 @@ import type {
   RemoteLink,
   SectionStore,
   SettingsStore,
+  StatsSource,
   StoreEvent,
   TaskLookup,
   TaskSearch,
 } from './store';
+import { systemZone } from './model/dates';
 
 // Comments belong to the team endpoints, which this server does not answer yet.
 export const SERVER_CAPABILITIES: Readonly<Capabilities> = Object.freeze({
@@ -192,5 +194,11 @@ export class ServerStore implements ClientStore {
 
   readonly calendar: CalendarFeedStore = {
     feed: () => this.api.request('GET', '/me/calendar'),
+  };
+
+  /** Days are counted in the computer's zone, which the server is told by name. */
+  readonly stats: StatsSource = {
+    summary: (days) =>
+      this.api.request('GET', `/stats?days=${days}&tz=${enc(systemZone() ?? 'UTC')}`),
   };
 }

@@ -17,6 +17,7 @@ import type {
   TaskUpdateOptions,
   UpdatedTask,
 } from './records';
+import type { StatsRecord } from './model/stats';
 import type { Settings } from './settings';
 
 /**
@@ -140,7 +141,7 @@ export interface CalendarFeedStore {
 
 export interface StatsSource {
   /** Statistics over the last days; without it the app counts the loaded tasks. */
-  summary(days: number): Promise<unknown>;
+  summary(days: number): Promise<StatsRecord>;
 }
 
 /** Operations every back end has, then the subjects a back end may offer. */

@@ -6,6 +6,7 @@ import { ApiError, isPermanent } from './api-error';
 import type { CacheFile } from './cache-file';
 import { todayKey } from './model/dates';
 import { completeRepeat, shiftReminder } from './model/repeat';
+import { computeStats } from './model/stats';
 import {
   definedOnly,
   inboxId,
@@ -38,6 +39,7 @@ import type {
   NoteStore,
   SectionStore,
   SettingsStore,
+  StatsSource,
   StoreEvent,
   TaskLookup,
   TaskSearch,
@@ -819,6 +821,25 @@ export class SyncedStore implements ClientStore {
   get calendar() {
     return this.server.calendar;
   }
+
+  readonly stats: StatsSource = {
+    summary: async (days) => {
+      await this.ready;
+      // While changes wait to be sent the server's count is behind the cache's.
+      if (this.cache.ops.length === 0) {
+        try {
+          return await this.server.stats.summary(days);
+        } catch {
+          // Offline or refused: the cache counts the same rows.
+        }
+      }
+      return computeStats(
+        this.cache.tasks,
+        this.cache.projects.filter((p) => !p.archived),
+        days,
+      );
+    },
+  };
 
   // ---- live events ----
 

@@ -17,6 +17,7 @@ export const KNOWN_VIEWS: readonly string[] = [
   'notes',
   'lists',
   'dreams',
+  'stats',
 ];
 
 export function isKnownView(view: string | null | undefined): view is string {

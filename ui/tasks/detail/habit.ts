@@ -21,15 +21,16 @@ type SeriesTask = Pick<
 /** The task's series: top-level tasks sharing its series key, by due date then creation. */
 export function seriesOf<T extends SeriesTask>(task: T, tasks: readonly T[]): T[] {
   const key = task.seriesId ?? task.id;
-  return tasks
-    .filter((t) => !t.parentId && (t.seriesId === key || t.id === key))
-    .sort((a, b) => {
-      // A missing date sorts after every date.
-      const da = a.dueDate ?? '9';
-      const db = b.dueDate ?? '9';
-      if (da !== db) return da < db ? -1 : 1;
-      return a.createdAt < b.createdAt ? -1 : a.createdAt > b.createdAt ? 1 : 0;
-    });
+  return tasks.filter((t) => !t.parentId && (t.seriesId === key || t.id === key)).sort(seriesOrder);
+}
+
+/** Occurrence order: by due date, then creation. */
+export function seriesOrder(a: SeriesTask, b: SeriesTask): number {
+  // A missing date sorts after every date.
+  const da = a.dueDate ?? '9';
+  const db = b.dueDate ?? '9';
+  if (da !== db) return da < db ? -1 : 1;
+  return a.createdAt < b.createdAt ? -1 : a.createdAt > b.createdAt ? 1 : 0;
 }
 
 export function occurrenceState(
