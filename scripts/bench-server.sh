@@ -13,7 +13,7 @@ tasks=10000
 streams=1000
 if [ $smoke -eq 1 ]; then secs=1; tasks=200; streams=50; fi
 
-cmake --build "$build" -j2 --target vantle-server vantle-minimal-server vantle-sync-cost >/dev/null
+cmake --build "$build" -j2 --target vantle-server vantle-minimal-server vantle-sync-cost vantle-stats-cost >/dev/null
 bin="$build/packages/server"
 load="$root/packages/server/bench/server_load.py"
 ulimit -n 8192 2>/dev/null || true
@@ -69,6 +69,12 @@ inproc="$("$bin/vantle-sync-cost" "sqlite:$tmp/server.db" "$user_id" 20)"
 inproc_ms=$(echo "$inproc" | sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
 echo "GET /v1/sync ($tasks tasks): mean $sync_ms ms per request (one connection); $inproc;" \
     "ratio $(ratio "$sync_ms" "$inproc_ms")x (target <= 2x)"
+
+wrk -t1 -c1 -d"${secs}s" -H "Authorization: Bearer $token" \
+    "http://127.0.0.1:$server_port/v1/stats?days=90&tz=America%2FNew_York" >"$tmp/stats.txt"
+echo "GET /v1/stats?days=90 ($tasks tasks): mean $(latency_ms "$tmp/stats.txt") ms per request (one connection)"
+# The answer against its own query, in process, at 10,000 of 100,000 stored tasks.
+echo "$("$bin/vantle-stats-cost")" "(target <= 2x)"
 
 cat >"$tmp/post.lua" <<LUA
 wrk.method = "POST"
