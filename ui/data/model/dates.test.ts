@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { dayLabel, parseTimeOfDay, relativeDayText, zonedInstant } from './dates';
+import {
+  dayLabel,
+  localDayReader,
+  parseTimeOfDay,
+  relativeDayText,
+  todayKey,
+  zonedInstant,
+} from './dates';
 
 describe('parseTimeOfDay', () => {
   it.each([
@@ -70,5 +77,36 @@ describe('zonedInstant', () => {
       '2026-11-01T14:00:00.000Z',
     );
     expect(() => zonedInstant('2026-11-01', '09:00', 'Mars/Olympus')).toThrow(RangeError);
+  });
+});
+
+// Vitest runs in America/New_York: the clocks went forward at 07:00 UTC on 8 March 2026
+// and back at 06:00 UTC on 1 November 2026.
+describe('localDayReader', () => {
+  it.each([
+    ['2026-03-08T04:59:59.999Z', '2026-03-07'],
+    ['2026-03-08T05:00:00.000Z', '2026-03-08'],
+    ['2026-03-09T03:59:59.999Z', '2026-03-08'],
+    ['2026-03-09T04:00:00.000Z', '2026-03-09'],
+    ['2026-11-01T03:59:59.999Z', '2026-10-31'],
+    ['2026-11-02T04:59:59.999Z', '2026-11-01'],
+    ['2026-11-02T05:00:00.000Z', '2026-11-02'],
+    ['2024-02-29T12:00:00.000Z', '2024-02-29'],
+    ['2026-03-08T23:30:00-05:00', '2026-03-09'],
+    ['2026-03-08T12:00:00Z', '2026-03-08'],
+    ['2026-01-31T12:00:00.000Z', '2026-01-31'],
+    ['2026-13-01T12:00:00.000Z', undefined],
+    ['2026-03-08T1a:00:00.000Z', undefined],
+    ['not a moment', undefined],
+  ])('%s is %s', (instant, day) => {
+    expect(localDayReader()(instant)).toBe(day);
+  });
+
+  it('reads every instant as its local Date does, across both changes, with one reader', () => {
+    const read = localDayReader();
+    for (let ms = Date.UTC(2025, 11, 1); ms < Date.UTC(2026, 11, 31); ms += 3_517_003) {
+      const instant = new Date(ms).toISOString();
+      expect(read(instant), instant).toBe(todayKey(new Date(ms)));
+    }
   });
 });

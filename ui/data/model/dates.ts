@@ -10,6 +10,80 @@ export function todayKey(moment: Date = new Date()): DayKey {
   return `${pad(moment.getFullYear(), 4)}-${pad(moment.getMonth() + 1)}-${pad(moment.getDate())}`;
 }
 
+/** The local day key of an instant text, or undefined when the text is not an instant. */
+export type LocalDayReader = (instant: string) => DayKey | undefined;
+
+/**
+ * A reader of many instant texts into local day keys. It asks the zone's offset once per
+ * UTC day (and per instant only on a day whose offset changes), and formats each local
+ * day once, so counting thousands of instants makes no Date per instant.
+ */
+export function localDayReader(): LocalDayReader {
+  const DAY = 86_400_000;
+  const offsetAt = (ms: number) => -new Date(ms).getTimezoneOffset() * 60_000;
+  // UTC day → the zone's offset all that day, or null when it changes during the day.
+  const offsets = new Map<number, number | null>();
+  const keys = new Map<number, DayKey>();
+  return (instant) => {
+    const ms = canonicalInstant(instant) ?? Date.parse(instant);
+    if (Number.isNaN(ms)) return undefined;
+    const utcDay = Math.floor(ms / DAY);
+    let offset = offsets.get(utcDay);
+    if (offset === undefined) {
+      const first = offsetAt(utcDay * DAY);
+      offset = first === offsetAt((utcDay + 1) * DAY - 1) ? first : null;
+      offsets.set(utcDay, offset);
+    }
+    const localDay = Math.floor((ms + (offset ?? offsetAt(ms))) / DAY);
+    let key = keys.get(localDay);
+    if (key === undefined) {
+      key = fromUtc(new Date(localDay * DAY));
+      keys.set(localDay, key);
+    }
+    return key;
+  };
+}
+
+/**
+ * The milliseconds of an instant written as every store writes one
+ * ("YYYY-MM-DDTHH:MM:SS.sssZ"), read digit by digit; undefined for any other text,
+ * which `Date.parse` then reads. Days past the 28th are left to it too, so a date
+ * that does not exist is refused exactly as `Date.parse` refuses it.
+ */
+function canonicalInstant(text: string): number | undefined {
+  if (text.length !== 24 || text.charCodeAt(23) !== 90 /* Z */) return undefined;
+  const n = (at: number, width: number) => {
+    let v = 0;
+    for (let i = at; i < at + width; i++) {
+      const c = text.charCodeAt(i) - 48;
+      if (c < 0 || c > 9) return -1;
+      v = v * 10 + c;
+    }
+    return v;
+  };
+  if (text[4] !== '-' || text[7] !== '-' || text[10] !== 'T' || text[13] !== ':') return undefined;
+  if (text[16] !== ':' || text[19] !== '.') return undefined;
+  const [y, mo, d, h, mi, sec, frac] = [
+    n(0, 4),
+    n(5, 2),
+    n(8, 2),
+    n(11, 2),
+    n(14, 2),
+    n(17, 2),
+    n(20, 3),
+  ];
+  if (y < 0 || mo < 1 || mo > 12 || d < 1 || d > 28 || h < 0 || h > 23) return undefined;
+  if (mi < 0 || mi > 59 || sec < 0 || sec > 59 || frac < 0) return undefined;
+  // Days since 1970-01-01 of a proleptic Gregorian date (the civil-from-days inverse).
+  const yy = mo <= 2 ? y - 1 : y;
+  const era = Math.floor(yy / 400);
+  const yoe = yy - era * 400;
+  const doy = Math.floor((153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5) + d - 1;
+  const doe = yoe * 365 + Math.floor(yoe / 4) - Math.floor(yoe / 100) + doy;
+  const day = era * 146_097 + doe - 719_468;
+  return day * 86_400_000 + h * 3_600_000 + mi * 60_000 + sec * 1000 + frac;
+}
+
 /** Year, month (1-12) and day of a valid day key, or undefined. */
 export function dayParts(day: string): [number, number, number] | undefined {
   const m = DAY_RE.exec(day);

@@ -2,7 +2,7 @@
 // answers the same record from its own rows; this is the count for back ends without
 // one, and the fallback when the server cannot answer.
 import type { DayKey, Project, Task } from '../records';
-import { addDays, todayKey } from './dates';
+import { addDays, localDayReader, todayKey } from './dates';
 
 export interface DayCount {
   date: DayKey;
@@ -37,9 +37,6 @@ type StatsTask = Pick<
 >;
 type StatsProject = Pick<Project, 'id' | 'name' | 'color'>;
 
-/** The local day of an instant text. */
-const dayOf = (instant: string): DayKey => todayKey(new Date(instant));
-
 /**
  * The record over the `days` days ending `today`. Instants are read in the local zone,
  * so a completion late in the evening counts on the evening's day, not UTC's.
@@ -51,6 +48,9 @@ export function computeStats(
   today: DayKey = todayKey(),
 ): StatsRecord {
   const from = addDays(today, -(days - 1));
+  // One pass over the tasks: each instant is read to a day key once, and the window's
+  // days are compared and counted as keys.
+  const dayOf = localDayReader();
   const completed = new Map<DayKey, number>();
   const created = new Map<DayKey, number>();
   const doneIn = new Map<string, number>();
@@ -63,10 +63,12 @@ export function computeStats(
 
   for (const t of tasks) {
     const createdOn = dayOf(t.createdAt);
-    created.set(createdOn, (created.get(createdOn) ?? 0) + 1);
+    if (createdOn) created.set(createdOn, (created.get(createdOn) ?? 0) + 1);
     if (t.completedAt) {
-      const doneOn = dayOf(t.completedAt);
       completedTotal++;
+      // An unreadable stamp is still a completion, on no day.
+      const doneOn = dayOf(t.completedAt);
+      if (!doneOn) continue;
       completed.set(doneOn, (completed.get(doneOn) ?? 0) + 1);
       if (doneOn >= from && doneOn <= today) {
         doneIn.set(t.projectId, (doneIn.get(t.projectId) ?? 0) + 1);
@@ -84,14 +86,9 @@ export function computeStats(
     }
   }
 
-  const window = (counts: Map<DayKey, number>): DayCount[] => {
-    const out: DayCount[] = [];
-    for (let i = 0; i < days; i++) {
-      const date = addDays(from, i);
-      out.push({ date, count: counts.get(date) ?? 0 });
-    }
-    return out;
-  };
+  const windowDays = Array.from({ length: days }, (_, i) => addDays(from, i));
+  const window = (counts: Map<DayKey, number>): DayCount[] =>
+    windowDays.map((date) => ({ date, count: counts.get(date) ?? 0 }));
 
   const byProject = projects
     .map((p) => ({

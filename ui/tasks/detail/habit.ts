@@ -1,7 +1,7 @@
 // The habit record of a repeating task: every occurrence of its series with a state,
 // and the streak, best run, done count and on-time rate drawn from those states.
 import type { DayKey, Task } from '../../data/records';
-import { todayKey } from '../../data/model/dates';
+import { todayKey, type LocalDayReader } from '../../data/model/dates';
 
 export type HabitState = 'kept' | 'late' | 'missed' | 'open';
 
@@ -33,13 +33,17 @@ export function seriesOrder(a: SeriesTask, b: SeriesTask): number {
   return a.createdAt < b.createdAt ? -1 : a.createdAt > b.createdAt ? 1 : 0;
 }
 
+const readDay: LocalDayReader = (instant) => todayKey(new Date(instant));
+
+/** `dayOf` reads a completion stamp; a list of many passes one `localDayReader`. */
 export function occurrenceState(
   t: Pick<Task, 'dueDate' | 'completedAt'>,
   today: DayKey,
+  dayOf: LocalDayReader = readDay,
 ): HabitState {
   if (t.completedAt) {
-    const doneOn = todayKey(new Date(t.completedAt));
-    return !t.dueDate || doneOn <= t.dueDate ? 'kept' : 'late';
+    const doneOn = dayOf(t.completedAt);
+    return !t.dueDate || (doneOn !== undefined && doneOn <= t.dueDate) ? 'kept' : 'late';
   }
   return t.dueDate && t.dueDate < today ? 'missed' : 'open';
 }

@@ -26,12 +26,23 @@ const tasks = Array.from({ length: 10_000 }, (_, i) => {
   });
 });
 
+// Long enough runs that a busy machine's pauses do not decide the mean.
+const runs = { time: 3000, warmupTime: 1000 };
+
 describe('statistics of 10,000 loaded tasks', () => {
-  bench('record over 90 days', () => {
-    computeStats(tasks, projects, 90, today);
-  });
-  bench('record and habit list', () => {
-    computeStats(tasks, projects, 90, today);
-    habitSeries(tasks, today);
-  });
+  bench(
+    'record over 90 days',
+    () => {
+      computeStats(tasks, projects, 90, today);
+    },
+    runs,
+  );
+  bench(
+    'record and habit list',
+    () => {
+      computeStats(tasks, projects, 90, today);
+      habitSeries(tasks, today);
+    },
+    runs,
+  );
 });
