@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The server's statistics record and the interface's own count agree on the same rows,
 // a late-evening completion in this zone (Vitest runs in America/New_York) included.
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';

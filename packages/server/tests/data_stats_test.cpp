@@ -3,8 +3,9 @@
 
 #include "data_api.hpp"
 
+#include <vantle/rules/calendar.hpp>
+
 #include <chrono>
-#include <cstdio>
 
 namespace vantle::server::testing {
 namespace {
@@ -14,11 +15,8 @@ class StatsApi : public DataApiTest {};
 // The UTC day n days from today, as YYYY-MM-DD.
 std::string utc_day(int n) {
     using namespace std::chrono;
-    const year_month_day ymd{floor<days>(system_clock::now()) + days{n}};
-    char text[11];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return text;
+    const auto today = floor<days>(system_clock::now()).time_since_epoch().count();
+    return vantle::rules::calendar::format_date(today + n);
 }
 
 Json with_count(const Json& days) {

@@ -66,8 +66,8 @@ std::optional<ZoneDays> ZoneDays::named(const std::string& name) {
 
 std::int64_t ZoneDays::day_of(std::int64_t millis) const {
     const std::int64_t seconds = calendar::floor_div(millis, 1000);
-    const int interval = g_time_zone_find_interval(zone_->tz, G_TIME_TYPE_UNIVERSAL, seconds);
-    const std::int64_t offset = interval < 0 ? 0 : g_time_zone_get_offset(zone_->tz, interval);
+    const int interval = g_time_zone_find_interval(m_zone->tz, G_TIME_TYPE_UNIVERSAL, seconds);
+    const std::int64_t offset = interval < 0 ? 0 : g_time_zone_get_offset(m_zone->tz, interval);
     return calendar::floor_div(seconds + offset, 86'400);
 }
 
@@ -75,11 +75,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<std::int64_t> local_day(const ZoneDays& zone, const std::optional<std::string>& instant) {
-    if (!instant) {
-        return std::nullopt;
-    }
-    auto ms = calendar::parse_rfc3339(*instant);
+std::optional<std::int64_t> local_day(const ZoneDays& zone, const std::string& instant) {
+    auto ms = calendar::parse_rfc3339(instant);
     if (!ms) {
         return std::nullopt;
     }
@@ -145,7 +142,7 @@ Json compute_stats(const std::vector<StatsTask>& tasks, const std::vector<StatsP
         }
         if (t.completed_at) {
             ++completed_total;
-            auto done = local_day(zone, t.completed_at);
+            auto done = local_day(zone, *t.completed_at);
             if (!done) {
                 continue;
             }
@@ -199,18 +196,22 @@ Json compute_stats(const std::vector<StatsTask>& tasks, const std::vector<StatsP
         const StatsProject* project;
         std::int64_t open;
         std::int64_t done;
+        std::size_t order; // ties keep the projects' own order
     };
     std::vector<Line> lines;
     for (const auto& p : projects) {
         auto o = open_in.find(p.id);
         auto d = done_in.find(p.id);
-        Line line{&p, o == open_in.end() ? 0 : o->second, d == done_in.end() ? 0 : d->second};
+        Line line{&p, o == open_in.end() ? 0 : o->second, d == done_in.end() ? 0 : d->second, lines.size()};
         if (line.open > 0 || line.done > 0) {
             lines.push_back(line);
         }
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-        return a.open != b.open ? a.open > b.open : a.done > b.done;
+    std::ranges::sort(lines, [](const Line& a, const Line& b) {
+        if (a.open != b.open) {
+            return a.open > b.open;
+        }
+        return a.done != b.done ? a.done > b.done : a.order < b.order;
     });
     auto by_project = Json::array();
     for (const auto& l : lines) {

@@ -28,8 +28,8 @@ public:
 
 private:
     struct Zone;
-    explicit ZoneDays(std::shared_ptr<Zone> zone) : zone_(std::move(zone)) {}
-    std::shared_ptr<Zone> zone_;
+    explicit ZoneDays(std::shared_ptr<Zone> zone) : m_zone(std::move(zone)) {}
+    std::shared_ptr<Zone> m_zone;
 };
 
 // The fields of a task the record counts.
