@@ -46,8 +46,8 @@ void seed(Database& db, std::int64_t now) {
                              std::int64_t{k == 0 ? 1 : 0}});
                 }
                 for (int i = 0; i < kTasksEach; ++i) {
-                    // Spread over the last 200 days; two in three completed, a few sub-tasks, half dated.
-                    const std::int64_t made = now - (i % 200) * kDayMs - (i % 24) * 3'600'000;
+                    // Spread over the last 200 days; two in three completed, half dated.
+                    const std::int64_t made = now - (i % 200) * kDayMs - std::int64_t{i % 24} * 3'600'000;
                     const bool done = i % 3 != 0;
                     Value completed =
                         done ? Value(format_moment(made + (i % 5) * kDayMs / 2)) : Value(nullptr);
