@@ -81,6 +81,7 @@ describe('task templates and the sidebar settings', () => {
       'Priority matrix',
       'Daily goals',
       'Weekly review',
+      'Stats',
       'Filters & labels',
     ]);
     // My day can move but not be hidden.
@@ -99,7 +100,8 @@ describe('task templates and the sidebar settings', () => {
       () =>
         [...document.querySelectorAll('nav[aria-label="Views"] button')]
           .map((b) => b.textContent?.trim())
-          .join() === 'Plan,My day,Priority matrix,Daily goals,Weekly review,Filters & labels',
+          .join() ===
+        'Plan,My day,Priority matrix,Daily goals,Weekly review,Stats,Filters & labels',
     );
     // The hidden view stays in the card, switched off, to be brought back.
     assert.deepEqual(
@@ -111,6 +113,7 @@ describe('task templates and the sidebar settings', () => {
         'Priority matrix',
         'Daily goals',
         'Weekly review',
+        'Stats',
         'Filters & labels',
       ],
     );
@@ -135,7 +138,7 @@ describe('task templates and the sidebar settings', () => {
     // "Open on" offers only the views this build has.
     assert.deepEqual(
       await page.getByRole('group', { name: 'Open on' }).getByRole('radio').allInnerTexts(),
-      ['My day', 'Inbox', 'Plan'],
+      ['My day', 'Inbox', 'Plan', 'Stats'],
     );
 
     // All of it survives a reload.
@@ -147,6 +150,7 @@ describe('task templates and the sidebar settings', () => {
       'Priority matrix',
       'Daily goals',
       'Weekly review',
+      'Stats',
       'Filters & labels',
     ]);
     assert.equal(await sidebar.getAttribute('data-style'), 'floating');

@@ -121,6 +121,7 @@ describe('sidebar', () => {
       'Priority matrix',
       'Daily goals',
       'Weekly review',
+      'Stats',
       'Filters & labels',
     ]);
     await fireEvent.click(within(projectGroup()).getByRole('button', { name: 'New project' }));
