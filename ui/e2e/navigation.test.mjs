@@ -111,10 +111,11 @@ describe('navigation', () => {
       await views.getByRole('button', { name: 'My day' }).getAttribute('aria-current'),
       'page',
     );
-    // Keys of views this build does not have do nothing.
+    // Keys of views this build does not have do nothing; 5 is Stats.
     await page.keyboard.press('4');
-    await page.keyboard.press('5');
     assert.equal(await crumb(page), 'My day');
+    await page.keyboard.press('5');
+    await waitForCrumb(page, 'Stats');
 
     // From another view, q brings back My day; inside the composer it is just a letter.
     await page.keyboard.press('3');
