@@ -1,13 +1,16 @@
 // @vitest-environment node
 // The bell's list over the real server: notifications are put into its database file (no
-// route makes them), read through the client, announced and marked read.
+// route makes them), read through the client, announced and marked read; and the push key and
+// subscription routes the web build's switch uses.
 import { execFileSync } from 'node:child_process';
+import { createECDH, randomBytes } from 'node:crypto';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { ApiClient } from './api-client';
 import { startServer, vantleServer, type TestServer } from './model/test-server';
 import { NotificationFeed } from './notification-feed.svelte';
 import type { ServerNotification } from './notifications';
+import { keyBytes } from './push';
 import { ServerStore } from './server-store';
 
 let server: TestServer;
@@ -105,5 +108,39 @@ describe.skipIf(!vantleServer)('the notification list over the real server', () 
     await expect
       .poll(async () => ((await store.notifications.list()) as { unread: number }).unread)
       .toBe(0);
+  });
+
+  it('gives the push key and keeps, refuses and forgets a subscription', async () => {
+    const { api, store } = await feedOf();
+    const key = keyBytes(await store.notifications.pushKey());
+    expect([key.length, key[0]]).toEqual([65, 4]);
+
+    const device = createECDH('prime256v1');
+    const endpoint = `https://push.example.test/${api.user!.id}`;
+    const subscription = {
+      endpoint,
+      expirationTime: null,
+      keys: {
+        p256dh: device.generateKeys().toString('base64url'),
+        auth: randomBytes(16).toString('base64url'),
+      },
+    };
+    const kept = () =>
+      execFileSync('sqlite3', [
+        join(server.dir, 'server.db'),
+        `SELECT count(*) FROM push_subscriptions WHERE owner_id = '${api.user!.id}';`,
+      ])
+        .toString()
+        .trim();
+    await store.notifications.pushSubscribe(subscription);
+    expect(kept()).toBe('1');
+    await expect(
+      store.notifications.pushSubscribe({
+        ...subscription,
+        keys: { ...subscription.keys, p256dh: 'AQ' },
+      }),
+    ).rejects.toThrow(/p256dh/);
+    await store.notifications.pushUnsubscribe(endpoint);
+    expect(kept()).toBe('0');
   });
 });

@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace vantle::server::testing {
 namespace {
@@ -191,15 +193,22 @@ TEST(EventsScaleOut, AChangeThroughOneProcessReachesStreamsOnTheOther) {
     ASSERT_TRUE(on_one.wait_for_event("ready"));
     ASSERT_TRUE(on_two.wait_for_event("ready")) << two.log();
 
+    // Each process stores its event after answering, so the second change waits until the first
+    // has reached both streams; otherwise the two could be stored in either order.
     change_settings(one.port(), a, "via-one", 1);
-    change_settings(two.port(), a, "via-two", 2);
+    std::vector<std::string> first_ids;
     for (auto* s : {&on_one, &on_two}) {
         const auto first = s->wait_for(is_message);
-        const auto second = s->wait_for(is_message);
-        ASSERT_TRUE(first && second) << one.log() << two.log();
+        ASSERT_TRUE(first) << one.log() << two.log();
         EXPECT_EQ(data_of(first)["origin"], "via-one");
+        first_ids.push_back(first->id);
+    }
+    change_settings(two.port(), a, "via-two", 2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto second = (i == 0 ? on_one : on_two).wait_for(is_message);
+        ASSERT_TRUE(second) << one.log() << two.log();
         EXPECT_EQ(data_of(second)["origin"], "via-two");
-        EXPECT_LT(std::stoll(first->id), std::stoll(second->id));
+        EXPECT_LT(std::stoll(first_ids[i]), std::stoll(second->id));
     }
     EXPECT_EQ(one.stop(), 0) << one.log();
     EXPECT_EQ(two.stop(), 0) << two.log();
