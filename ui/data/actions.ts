@@ -100,6 +100,8 @@ export interface GrowthActions {
   addNote(input: NewNote): Promise<Note | undefined>;
   /** Changes a note; a dream or item that comes true gets confetti and its sound once saved. */
   updateNote(note: Note, patch: NotePatch): Promise<Note | undefined>;
+  /** Moves a note of an ordered run (a list's open items) to a target index. */
+  moveNote(ordered: readonly Note[], noteId: string, target: number): Promise<boolean>;
   /** Removes a list item without asking; "Undo" adds it back. */
   deleteListItem(item: Note): Promise<boolean>;
   /** Asks, then deletes a list with its items; `close` shuts the list if it is open. */

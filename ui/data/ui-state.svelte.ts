@@ -29,6 +29,8 @@ export class UiState {
   sidebarCollapsed = $state(false);
   /** The Brain dump dialog opened from the command palette. */
   brainDumpOpen = $state(false);
+  /** The visualisation session fills the window while this is on. */
+  visualizing = $state(false);
   /** Bumped each time quick add asks My day to open its composer with the focus in it. */
   composerRequest = $state(0);
   /** The last request My day acted on, so a later visit does not grab the focus again. */
@@ -49,6 +51,7 @@ export class UiState {
       this.paletteOpen ||
       this.shortcutsOpen ||
       this.brainDumpOpen ||
+      this.visualizing ||
       this.newTask !== null ||
       this.newProject !== null ||
       this.projectSettingsId !== null

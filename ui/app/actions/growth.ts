@@ -10,6 +10,7 @@ import type {
   Note,
   NotePatch,
 } from '../../data/records';
+import { reorderPositions } from '../../data/model/reorder';
 import { errorText } from '../../data/report';
 import type { GoalStore, NoteStore } from '../../data/store';
 import { countOn, goalCountMap, goalsOnDay } from '../../growth/goals/rules';
@@ -101,6 +102,15 @@ export class RootGrowthActions extends ActionBase implements GrowthActions {
       this.feedback.sound('dream');
     }
     return changed;
+  }
+
+  /** Moves a note of an ordered run to a target index, saving only the positions that change. */
+  async moveNote(ordered: readonly Note[], noteId: string, target: number): Promise<boolean> {
+    const changes = reorderPositions(ordered, noteId, target);
+    if (!changes) return true;
+    return this.wrapped(async () => {
+      for (const c of changes) await this.notes.update(c.id, { position: c.position });
+    });
   }
 
   private deleteNoteNow(note: Note): Promise<boolean> {

@@ -63,6 +63,7 @@ export function rootActions(deps: ActionDeps): RootActions {
     deleteGoal: (goal) => growth.deleteGoal(goal),
     addNote: (input) => growth.addNote(input),
     updateNote: (note, patch) => growth.updateNote(note, patch),
+    moveNote: (ordered, id, target) => growth.moveNote(ordered, id, target),
     deleteListItem: (item) => growth.deleteListItem(item),
     deleteList: (list, close) => growth.deleteList(list, close),
     deleteNote: (note) => growth.deleteNote(note),

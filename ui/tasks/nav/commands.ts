@@ -72,6 +72,9 @@ export function runAction(ctx: Nav, id: string): void {
     case 'shortcuts':
       ui.shortcutsOpen = true;
       return;
+    case 'visualize':
+      ui.visualizing = true;
+      return;
   }
 }
 

@@ -42,6 +42,8 @@ export interface ActionState {
   matrix?: boolean;
   /** The open task's title while the focus timer is offered for it. */
   focusTitle?: string | undefined;
+  /** The visualisation can open: the Dreams page or the daily practice is on. */
+  visualize?: boolean;
 }
 
 /** The palette's actions that exist in this build, in their order. */
@@ -72,6 +74,7 @@ export function paletteActions(state: ActionState): { id: string; label: string;
       label: `Focus on “${state.focusTitle ?? ''}”`,
       shown: state.focusTitle !== undefined,
     },
+    { id: 'visualize', label: 'Visualize your dreams', shown: state.visualize === true },
     { id: 'month', label: 'Month calendar' },
     { id: 'new-filter', label: 'New filter' },
     { id: 'shortcuts', label: 'Keyboard shortcuts', hint: '?' },
