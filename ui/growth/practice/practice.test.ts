@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import type { Settings } from '../../data/settings';
 import { addDays } from '../../data/model/dates';
 import { makeNote, type Note } from '../../data/records';
 import { affirmationOfTheDay, affirmationsInUse } from './affirmations';
@@ -134,9 +135,10 @@ describe('practice settings', () => {
       musicVolume: 50,
       remindAt: '',
     });
+    // Stored settings may hold anything another build or a hand edit left there.
     const odd = practiceSettings({
       loa: { on: 'yes', gratitudeLines: 11, visualizeSeconds: 90, music: 'jazz', musicVolume: 400 },
-    });
+    } as unknown as Settings);
     expect(odd).toMatchObject({
       on: false,
       gratitudeLines: 3,
