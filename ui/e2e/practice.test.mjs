@@ -32,6 +32,18 @@ async function seriousViolations(page, selector) {
   );
 }
 
+/**
+ * axe waits on timers of its own, which a paused fake clock never fires: the clock is moved
+ * on in small steps until the check is back.
+ * @param {import('playwright-core').Page} page @param {string} selector
+ */
+async function violationsOnFakeClock(page, selector) {
+  let back = false;
+  const found = seriousViolations(page, selector).finally(() => (back = true));
+  while (!back) await page.clock.runFor(50);
+  return found;
+}
+
 describe('Practice', () => {
   it('keeps an affirmation and a gratitude line after a reload', async () => {
     const { page, errors } = await app.freshPage();
@@ -76,6 +88,8 @@ describe('Practice', () => {
     // 60 s over two affirmation slides: 30 s each.
     await withSettings(page, { loa: { on: true, visualizeSeconds: 60, music: 'calm' } });
     await page.goto(`${app.server.url}?view=dreams`);
+    // The Dreams page opens on the vision board; the affirmations are its second tab.
+    await page.getByRole('tab', { name: /^Affirmations/ }).click();
     for (const text of ['I am calm.', 'I am ready.']) {
       const field = page.getByRole('textbox', { name: 'New affirmation' });
       await field.fill(text);
@@ -99,7 +113,6 @@ describe('Practice', () => {
     assert.ok(
       await page.evaluate(() => !!document.activeElement?.closest('[aria-label="Visualize"]')),
     );
-    assert.deepEqual(await seriousViolations(page, '[role="dialog"]'), []);
 
     await page.clock.runFor(5_000);
     await session.getByText('Breathe out').waitFor();
@@ -110,6 +123,9 @@ describe('Practice', () => {
     await page.keyboard.press(' ');
     await session.getByRole('button', { name: 'Play' }).waitFor();
     await page.clock.runFor(20_000);
+    await session.getByText('55 s', { exact: true }).waitFor();
+    // Checked while paused, as axe needs the page's timers to run.
+    assert.deepEqual(await violationsOnFakeClock(page, '[role="dialog"]'), []);
     await session.getByText('55 s', { exact: true }).waitFor();
     await page.keyboard.press(' ');
     await session.getByRole('button', { name: 'Pause' }).waitFor();
@@ -135,6 +151,8 @@ describe('Practice', () => {
     await session.waitFor();
     await page.keyboard.press('Escape');
     await session.waitFor({ state: 'detached' });
+    // The clock is the browser context's, which the next tests share: it runs on again.
+    await page.clock.resume();
     assert.deepEqual(errors, []);
   });
 });
