@@ -1,7 +1,7 @@
 // The visualisation's background music, generated on the device with Web Audio: a pad of
 // slowly changing chords and, by kind, bells, surf, rain or singing bowls, all through a
 // reverb whose impulse is generated noise. No files. Without audio output nothing plays.
-import type { MusicKind } from './practice-settings';
+import type { PracticeMusic } from '../../data/settings';
 
 export type Random = () => number;
 
@@ -36,7 +36,7 @@ export const CHORDS: readonly (readonly number[])[] = [
 const BELL_NOTES = [523.25, 587.33, 659.25, 783.99, 880, 1046.5];
 const BOWL_NOTES = [196, 261.63, 293.66, 392];
 
-const PADS: Partial<Record<MusicKind, { level: number; chordSeconds: number }>> = {
+const PADS: Partial<Record<PracticeMusic, { level: number; chordSeconds: number }>> = {
   calm: { level: 0.16, chordSeconds: 8 },
   ocean: { level: 0.08, chordSeconds: 12 },
   rain: { level: 0.07, chordSeconds: 12 },
@@ -57,7 +57,7 @@ export class AmbientMusic {
   private stopped = false;
 
   constructor(
-    private readonly kind: MusicKind,
+    private readonly kind: PracticeMusic,
     private readonly deps: MusicDeps,
   ) {
     this.random = deps.random ?? Math.random;

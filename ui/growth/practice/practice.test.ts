@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import type { Settings } from '../../data/settings';
 import { addDays } from '../../data/model/dates';
 import { makeNote, type Note } from '../../data/records';
 import { affirmationOfTheDay, affirmationsInUse } from './affirmations';
@@ -11,7 +10,6 @@ import {
   linesToSave,
   promptOf,
 } from './gratitude';
-import { practiceSettings } from './practice-settings';
 
 function note(id: string, fields: Partial<Note>): Note {
   return {
@@ -119,32 +117,5 @@ describe('gratitude', () => {
   it('uses the prompts in turn', () => {
     expect(promptOf(1)).toBe('Someone who made today better…');
     expect(promptOf(6)).toBe(promptOf(1));
-  });
-});
-
-describe('practice settings', () => {
-  it('reads the defaults, and a bad value as its default', () => {
-    expect(practiceSettings({})).toEqual({
-      on: false,
-      affirmations: true,
-      gratitude: true,
-      gratitudeLines: 3,
-      visualizeSeconds: 120,
-      intention: '',
-      music: 'calm',
-      musicVolume: 50,
-      remindAt: '',
-    });
-    // Stored settings may hold anything another build or a hand edit left there.
-    const odd = practiceSettings({
-      loa: { on: 'yes', gratitudeLines: 11, visualizeSeconds: 90, music: 'jazz', musicVolume: 400 },
-    } as unknown as Settings);
-    expect(odd).toMatchObject({
-      on: false,
-      gratitudeLines: 3,
-      visualizeSeconds: 120,
-      music: 'calm',
-      musicVolume: 100,
-    });
   });
 });
