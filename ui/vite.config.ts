@@ -22,6 +22,9 @@ export default defineConfig({
     __VANTLE_SERVER_URL__: JSON.stringify(
       process.env['VANTLE_SERVER_URL'] || 'http://127.0.0.1:8787',
     ),
+    // The publisher's release feed, a build setting like the server. Empty (the default)
+    // means the build follows no feed: there is no publisher address to assume.
+    __VANTLE_RELEASE_FEED_URL__: JSON.stringify(process.env['VANTLE_RELEASE_FEED_URL'] ?? ''),
   },
   plugins: [tailwindcss(), svelte()],
   build: {

@@ -10,6 +10,13 @@ export type PlanMode = 'agenda' | 'month';
 /** The tabs of the Dreams page; the practice's two show only while it is on. */
 export type DreamsTab = 'board' | 'affirmations' | 'gratitude';
 
+/** The "What’s new" dialog: its title and, when not every release, the versions it lists. */
+export interface WhatsNewRequest {
+  title: string;
+  /** Only releases newer than `after` and not newer than `upTo`. */
+  range?: { after: string; upTo: string };
+}
+
 export class UiState {
   /** Selection mode (the bulk toolbar shows while it is on, even with nothing selected). */
   selecting = $state(false);
@@ -31,6 +38,10 @@ export class UiState {
   brainDumpOpen = $state(false);
   /** The visualisation session fills the window while this is on. */
   visualizing = $state(false);
+  /** The open "What’s new" dialog. */
+  whatsNew = $state<WhatsNewRequest | null>(null);
+  /** Whether this build follows a release feed, so "What’s new" can be offered. */
+  releasesKnown = $state(false);
   /** Bumped each time quick add asks My day to open its composer with the focus in it. */
   composerRequest = $state(0);
   /** The last request My day acted on, so a later visit does not grab the focus again. */
@@ -52,6 +63,7 @@ export class UiState {
       this.shortcutsOpen ||
       this.brainDumpOpen ||
       this.visualizing ||
+      this.whatsNew !== null ||
       this.newTask !== null ||
       this.newProject !== null ||
       this.projectSettingsId !== null
