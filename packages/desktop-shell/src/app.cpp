@@ -87,7 +87,8 @@ public:
     Application(Options options, core::Paths paths, StartupMarks marks)
         : m_options(std::move(options)), m_paths(std::move(paths)), m_marks(marks),
           m_autostart(g_get_user_config_dir(), launcher_path()), m_notifier({}),
-          m_server_address(m_paths.app_data_dir() / "server-address", VANTLE_DEFAULT_SERVER_URL) {}
+          m_server_address(m_paths.app_data_dir() / "server-address", VANTLE_DEFAULT_SERVER_URL,
+                           VANTLE_RELEASE_FEED_URL) {}
 
     // AppHost
     // Leaves the loop once the current callback has answered (a tray host's D-Bus call, the page's call).

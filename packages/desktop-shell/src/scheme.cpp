@@ -51,13 +51,12 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     GBytesPtr body = path ? lookup_interface_file(*path) : nullptr;
     if (!path || !body) {
         GBytesPtr empty(g_bytes_new_static("", 0));
-        respond(request, 404, empty.get(), "text/plain", content_security_policy(server.origin()));
+        respond(request, 404, empty.get(), "text/plain", server.policy());
         return;
     }
     const auto type = mime_type_for(*path);
     // A document's policy is the one the page then runs under.
-    respond(request, 200, body.get(), type,
-            type == "text/html" ? server.policy_for_page() : content_security_policy(server.origin()));
+    respond(request, 200, body.get(), type, type == "text/html" ? server.policy_for_page() : server.policy());
 }
 
 } // namespace

@@ -45,10 +45,14 @@ std::optional<std::string> server_origin(std::string_view url) {
     return origin;
 }
 
-std::string content_security_policy(const std::optional<std::string>& origin) {
+std::string content_security_policy(const std::optional<std::string>& origin,
+                                    const std::optional<std::string>& feed) {
     std::string connect = "connect-src 'self' ipc: http://ipc.localhost";
     if (origin) {
         connect += " " + *origin;
+    }
+    if (feed && feed != origin) {
+        connect += " " + *feed;
     }
     return "default-src 'self'; "
            "style-src 'self' 'unsafe-inline'; "
@@ -57,8 +61,9 @@ std::string content_security_policy(const std::optional<std::string>& origin) {
            connect;
 }
 
-ServerAddress::ServerAddress(std::filesystem::path file, std::string_view default_url)
-    : m_file(std::move(file)), m_origin(server_origin(default_url)) {
+ServerAddress::ServerAddress(std::filesystem::path file, std::string_view default_url,
+                             std::string_view feed_url)
+    : m_file(std::move(file)), m_origin(server_origin(default_url)), m_feed(server_origin(feed_url)) {
     std::ifstream in(m_file);
     std::string saved;
     if (in && std::getline(in, saved)) {
@@ -71,7 +76,7 @@ ServerAddress::ServerAddress(std::filesystem::path file, std::string_view defaul
 
 std::string ServerAddress::policy_for_page() {
     m_served = m_origin;
-    return content_security_policy(m_origin);
+    return policy();
 }
 
 std::expected<bool, std::string> ServerAddress::choose(std::string_view url) {

@@ -69,4 +69,13 @@ TEST(ContentSecurityPolicy, BlocksInlineScriptAndConnectsOnlyToTheAccountServer)
     EXPECT_EQ(connect, "connect-src 'self' ipc: http://ipc.localhost https://tasks.example.org:8443");
     EXPECT_EQ(content_security_policy(std::nullopt).substr(csp.find("connect-src")),
               "connect-src 'self' ipc: http://ipc.localhost");
+    // The build's release feed is the one other origin, named once when it is the server's.
+    const auto with_feed =
+        content_security_policy("https://tasks.example.org", "https://releases.example.org");
+    EXPECT_EQ(with_feed.substr(with_feed.find("connect-src")),
+              "connect-src 'self' ipc: http://ipc.localhost https://tasks.example.org "
+              "https://releases.example.org");
+    const auto same = content_security_policy("https://tasks.example.org", "https://tasks.example.org");
+    EXPECT_EQ(same.substr(same.find("connect-src")),
+              "connect-src 'self' ipc: http://ipc.localhost https://tasks.example.org");
 }

@@ -64,6 +64,24 @@ TEST_F(ServerAddressTest, TheDefaultServesUntilAnotherIsChosenAndTheChoiceOutliv
     EXPECT_EQ(policy.find("127.0.0.1"), std::string::npos);
 }
 
+TEST_F(ServerAddressTest, TheReleaseFeedStaysReachableWhateverServerIsChosen) {
+    ServerAddress address(file(), "http://127.0.0.1:8787",
+                          "https://releases.example.org/vantle/releases.json");
+    EXPECT_NE(address.policy_for_page().find("http://127.0.0.1:8787 https://releases.example.org"),
+              std::string::npos);
+    EXPECT_EQ(address.choose("https://tasks.example.org"), false);
+    const auto policy = address.policy_for_page();
+    EXPECT_NE(policy.find("https://tasks.example.org https://releases.example.org"), std::string::npos);
+    EXPECT_EQ(address.policy(), policy);
+    // No feed, or one that is not a web address, adds nothing (the chosen server is kept in the file).
+    for (const char* feed : {"", "file:///etc/releases.json", "https://a.org; connect-src *"}) {
+        const auto none = ServerAddress(file(), "http://127.0.0.1:8787", feed).policy();
+        EXPECT_EQ(none.substr(none.find("connect-src")),
+                  "connect-src 'self' ipc: http://ipc.localhost https://tasks.example.org")
+            << feed;
+    }
+}
+
 TEST_F(ServerAddressTest, ABadAddressIsRefusedAndChangesNothing) {
     ServerAddress address(file(), "http://127.0.0.1:8787");
     (void)address.policy_for_page();
