@@ -1,6 +1,7 @@
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 import tailwindcss from '@tailwindcss/vite';
 import { readFileSync } from 'node:fs';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
 // The version has one home, the project() line of the root CMakeLists.txt; the interface reads it
@@ -10,6 +11,28 @@ function projectVersion(): string {
   const found = /^project\(vantle VERSION (\d+\.\d+\.\d+)\b/m.exec(cmake);
   if (!found) throw new Error('no "project(vantle VERSION x.y.z" line in ../CMakeLists.txt');
   return found[1]!;
+}
+
+// The browser's system notifications show the app's icon from /icons/icon-256.png; the
+// artwork has one home, the desktop shell's icons, so the build takes it from there.
+function appIcon(): Plugin {
+  const path = 'icons/icon-256.png';
+  const read = () =>
+    readFileSync(
+      new URL('../packages/desktop-shell/icons/app.vantle.windows-256.png', import.meta.url),
+    );
+  return {
+    name: 'vantle-app-icon',
+    configureServer(server) {
+      server.middlewares.use(`/${path}`, (_req, res) => {
+        res.setHeader('Content-Type', 'image/png');
+        res.end(read());
+      });
+    },
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: path, source: read() });
+    },
+  };
 }
 
 // The built files are served both from app://vantle/ inside the desktop host and
@@ -26,7 +49,7 @@ export default defineConfig({
     // means the build follows no feed: there is no publisher address to assume.
     __VANTLE_RELEASE_FEED_URL__: JSON.stringify(process.env['VANTLE_RELEASE_FEED_URL'] ?? ''),
   },
-  plugins: [tailwindcss(), svelte()],
+  plugins: [tailwindcss(), svelte(), appIcon()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

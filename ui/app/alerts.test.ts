@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { raiseAlert, type AlertOutlets, type WebNotifications } from './alerts';
+import { raiseAlert, raiseReleaseAlert, type AlertOutlets, type WebNotifications } from './alerts';
 
 interface Shown {
   title: string;
@@ -117,5 +117,69 @@ describe('raiseAlert', () => {
     const { out, toasts } = outlets({ hidden: true, web: Web });
     expect(() => raiseAlert(reminder, out)).not.toThrow();
     expect(toasts).toHaveLength(1);
+  });
+});
+
+describe('raiseReleaseAlert', () => {
+  const release = () => {
+    const clicks: string[] = [];
+    return {
+      clicks,
+      alert: {
+        version: '1.7.0',
+        title: 'Vantle 1.7.0 is out',
+        body: 'Faster sync',
+        action: { label: 'Download', onClick: () => clicks.push('download') },
+      },
+    };
+  };
+
+  it('shows a long toast with the download button, and notifies even with the window in front', () => {
+    const notified: string[] = [];
+    const durations: (number | undefined)[] = [];
+    const { alert, clicks } = release();
+    const { out, toasts } = outlets({
+      hidden: false,
+      notify: (title, body) => notified.push(`${title}|${body}`),
+    });
+    const toast = out.toast;
+    out.toast = (title, options) => {
+      durations.push(options.duration);
+      toast(title, options);
+    };
+    raiseReleaseAlert(alert, { ...out, openNotes: () => undefined });
+    expect(toasts.map(({ click: _, ...t }) => t)).toEqual([
+      { title: 'Vantle 1.7.0 is out', description: 'Faster sync', action: 'Download' },
+    ]);
+    expect(durations).toEqual([12_000]);
+    toasts[0]!.click!();
+    expect(clicks).toEqual(['download']);
+    expect(notified).toEqual(['Vantle 1.7.0 is out|Faster sync']);
+  });
+
+  it('in a browser: tags the notification by version; a click focuses, opens the notes and closes', () => {
+    const { Web, shown } = webService('granted');
+    const { out, log } = outlets({ web: Web });
+    raiseReleaseAlert(release().alert, { ...out, openNotes: () => log.push('notes') });
+    expect(shown.map((s) => s.options)).toEqual([
+      { body: 'Faster sync', icon: '/icons/icon-256.png', tag: 'vantle-release-1.7.0' },
+    ]);
+    shown[0]!.onclick!();
+    expect(log).toEqual(['focus', 'notes']);
+    expect(shown[0]!.closed).toBe(true);
+  });
+
+  it('with desktop alerts off only the toast shows', () => {
+    const { Web, shown } = webService('granted');
+    const notified: string[] = [];
+    const { out, toasts } = outlets({
+      notifyOn: false,
+      web: Web,
+      notify: (title) => notified.push(title),
+    });
+    raiseReleaseAlert(release().alert, { ...out, openNotes: () => undefined });
+    expect(toasts).toHaveLength(1);
+    expect(shown).toEqual([]);
+    expect(notified).toEqual([]);
   });
 });

@@ -1,7 +1,12 @@
 // Follows the publisher's release feed while AppRoot lives: loads it at start and every
 // half hour, opens "What’s new" once after an update, announces a newer version once,
 // and keeps the update banner's state. A feed that fails to load changes nothing.
-import { newerVersion, releaseAlert, releasesBetween, type ReleaseFeed } from '../data/release-feed';
+import {
+  newerVersion,
+  releaseAlert,
+  releasesBetween,
+  type ReleaseFeed,
+} from '../data/release-feed';
 import { isNewer } from '../data/model/version';
 import { KEYS, local, pageStorage, writeText } from '../data/storage';
 import type { WhatsNewRequest } from '../data/ui-state.svelte';

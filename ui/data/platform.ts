@@ -2,6 +2,7 @@
 // on the mode or the host (sign-in, sign-out, the sync button, the tray's due count,
 // system notifications) are absent when they do not apply.
 import type { WindowControls } from './host';
+import type { ReleasePlatform } from './release-feed';
 import type { SyncStatus } from './synced-store';
 
 export interface Platform {
@@ -22,4 +23,6 @@ export interface Platform {
   onSignOut?(): void;
   /** Account mode: the sync status, and a sync on request (the header's sync button). */
   sync?: { status: SyncStatus; server: string; run(): Promise<void> };
+  /** The release feed and the download, when the build names a feed. */
+  release?: ReleasePlatform;
 }

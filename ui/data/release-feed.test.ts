@@ -87,7 +87,9 @@ describe('readFeed', () => {
 
 describe('fetchFeed', () => {
   const answer = (body: string, status = 200) =>
-    Promise.resolve(new Response(body, { status, headers: { 'Content-Type': 'application/json' } }));
+    Promise.resolve(
+      new Response(body, { status, headers: { 'Content-Type': 'application/json' } }),
+    );
 
   it('asks for the running version past every cache', async () => {
     const fetcher = vi.fn((_url: string, _init?: RequestInit) => answer(JSON.stringify(FEED)));

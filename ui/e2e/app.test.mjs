@@ -75,6 +75,23 @@ describe('browser mode', () => {
     await page.close();
   });
 
+  it('serves the icon that browser notifications show', async () => {
+    const { page, errors } = await app.freshPage();
+    // The address the notifications name, from the page's origin.
+    const icon = await page.evaluate(async () => {
+      const answer = await fetch('/icons/icon-256.png');
+      const picture = await createImageBitmap(await answer.blob());
+      return {
+        status: answer.status,
+        type: answer.headers.get('Content-Type'),
+        size: [picture.width, picture.height],
+      };
+    });
+    assert.deepEqual(icon, { status: 200, type: 'image/png', size: [256, 256] });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   it('applies theme, accent and density at once and keeps them after a reload', async () => {
     const { page, errors } = await app.freshPage();
     await openSettings(page);

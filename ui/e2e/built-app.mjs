@@ -8,8 +8,10 @@ import { serve } from './serve.mjs';
 const dist = process.env.VANTLE_DIST ?? new URL('../dist', import.meta.url).pathname;
 
 /**
- * @param {{ connect?: () => string | undefined }} [options] the account server the pages
- * may connect to, read when the interface starts being served
+ * @param {{ prepare?: () => Promise<void>, connect?: () => string | undefined,
+ *   feed?: () => string | undefined, dist?: () => string }} [options] a step before
+ * serving starts (a build of its own); then the account server and the release feed's origin
+ * the pages may connect to, and another build to serve, read when serving starts
  */
 export function useBuiltApp(options = {}) {
   /** @type {Awaited<ReturnType<typeof serve>> | undefined} */
@@ -18,8 +20,13 @@ export function useBuiltApp(options = {}) {
   let browser;
 
   before(async () => {
+    await options.prepare?.();
     const connect = options.connect?.();
-    server = await serve(dist, connect ? { connect } : {});
+    const feed = options.feed?.();
+    server = await serve(options.dist?.() ?? dist, {
+      ...(connect ? { connect } : {}),
+      ...(feed ? { feed } : {}),
+    });
     browser = await launch();
   });
 

@@ -88,6 +88,8 @@ describe('palette and shortcut commands', () => {
     expect(ui.brainDumpOpen).toBe(true);
     runAction(ctx, 'shortcuts');
     expect(ui.shortcutsOpen).toBe(true);
+    runAction(ctx, 'whats-new');
+    expect(ui.whatsNew).toEqual({ title: 'What’s new' });
     runAction(ctx, 'select');
     expect(ctx.selection.active).toBe(true);
     // The select key toggles, so a second press ends selection mode.

@@ -75,6 +75,9 @@ export function runAction(ctx: Nav, id: string): void {
     case 'visualize':
       ui.visualizing = true;
       return;
+    case 'whats-new':
+      ui.whatsNew = { title: 'What’s new' };
+      return;
   }
 }
 

@@ -167,6 +167,12 @@ describe('palette actions', () => {
     ]);
     expect(paletteActions(STATE).some((a) => a.label.startsWith('Focus on'))).toBe(false);
   });
+
+  it('offer the release notes before the shortcuts only when the build follows a release feed', () => {
+    const labels = paletteActions({ ...STATE, releases: true }).map((a) => a.label);
+    expect(labels.slice(-2)).toEqual(['What’s new in Vantle', 'Keyboard shortcuts']);
+    expect(paletteActions(STATE).map((a) => a.label)).not.toContain('What’s new in Vantle');
+  });
 });
 
 describe('view order', () => {

@@ -44,6 +44,8 @@ export interface ActionState {
   focusTitle?: string | undefined;
   /** The visualisation can open: the Dreams page or the daily practice is on. */
   visualize?: boolean;
+  /** The build follows a release feed. */
+  releases?: boolean;
 }
 
 /** The palette's actions that exist in this build, in their order. */
@@ -77,6 +79,7 @@ export function paletteActions(state: ActionState): { id: string; label: string;
     { id: 'visualize', label: 'Visualize your dreams', shown: state.visualize === true },
     { id: 'month', label: 'Month calendar' },
     { id: 'new-filter', label: 'New filter' },
+    { id: 'whats-new', label: 'What’s new in Vantle', shown: state.releases === true },
     { id: 'shortcuts', label: 'Keyboard shortcuts', hint: '?' },
   ];
   return actions
