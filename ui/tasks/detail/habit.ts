@@ -80,3 +80,11 @@ export const STATE_WORDS: Readonly<Record<HabitState, string>> = {
   missed: 'missed',
   open: 'upcoming',
 };
+
+/** The colour of an occurrence's square, wherever a habit's record is drawn. */
+export const STATE_TONES: Readonly<Record<HabitState, string>> = {
+  kept: 'bg-primary',
+  late: 'bg-amber-500',
+  missed: 'bg-destructive',
+  open: 'bg-muted-foreground/30',
+};
