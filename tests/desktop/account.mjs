@@ -146,11 +146,18 @@ export function accountTests(test, later, P) {
         const page = await wd.exec('return location.href + "\\n" + document.body.innerText;').catch((x) => String(x));
         throw new Error(`${e.message}; the page: ${JSON.stringify(page).slice(0, 1500)}`);
       });
+    // The page re-renders while it syncs: an element found a moment ago may be gone by the time it
+    // is read, and the read is tried again.
+    const unlessStale = (read, fallback) =>
+      read.catch((e) => {
+        if (/stale element/.test(e.message)) return fallback;
+        throw e;
+      });
     const byText = async (css, text) =>
       waitFor(`${css} "${text}"`, async () => {
         // The first line: a button's key hint may follow its label.
         for (const e of await wd.findAll(css))
-          if ((await wd.text(e)).trim().split('\n')[0].trim() === text) return e;
+          if ((await unlessStale(wd.text(e), '')).trim().split('\n')[0].trim() === text) return e;
         return null;
       });
     const fill = async (css, text) => {
@@ -162,7 +169,7 @@ export function accountTests(test, later, P) {
     const syncState = async (state) =>
       waitFor(`the sync button "${state}"`, async () => {
         const b = await syncButton();
-        return (await wd.attribute(b, 'data-state')) === state ? b : null;
+        return (await unlessStale(wd.attribute(b, 'data-state'), null)) === state ? b : null;
       }, 30000, 200);
 
     const signUp = async ({ fromMenu }) => {
@@ -270,10 +277,11 @@ export function accountTests(test, later, P) {
     await api.stop();
     await add('Book the dentist');
     await add('Return the library books');
-    const offline = await syncState('offline');
-    assert.equal(await wd.text(offline), 'Offline');
+    await waitFor('the sync button reading "Offline"', async () =>
+      (await unlessStale(wd.text(await syncState('offline')), '')) === 'Offline',
+    );
     await waitFor('"2 waiting"', async () =>
-      ((await wd.attribute(await syncButton(), 'title')) ?? '').includes('(2 waiting)'),
+      ((await unlessStale(wd.attribute(await syncButton(), 'title'), '')) ?? '').includes('(2 waiting)'),
     );
 
     // Back online: both arrive once.
