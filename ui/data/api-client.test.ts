@@ -1,10 +1,10 @@
 // @vitest-environment node
 // The server client against the real vantle-server on loopback.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { ApiClient } from './api-client';
 import { ApiError, isPermanent } from './api-error';
 import { link } from './model/link';
-import { PASSWORD, startServer, vantleServer, type TestServer } from './model/test-server';
+import { PASSWORD, vantleServer, type TestServer, useTestServer } from './model/test-server';
 import { ServerStore } from './server-store';
 import { memoryVault } from './session-vault';
 
@@ -12,13 +12,7 @@ import { memoryVault } from './session-vault';
 vi.setConfig({ testTimeout: 60_000 });
 
 let server: TestServer;
-
-beforeAll(async () => {
-  if (vantleServer) server = await startServer(vantleServer);
-}, 30_000);
-afterAll(async () => {
-  await server?.stop();
-});
+useTestServer((started) => (server = started));
 
 describe('isPermanent', () => {
   it.each([

@@ -1,21 +1,15 @@
 // @vitest-environment node
 // Live events from the real vantle-server: a second device hears a change made by the
 // first through the event stream, syncs, and has the change without being asked to.
-import { afterAll, beforeAll, expect, it, vi } from 'vitest';
-import { startServer, vantleServer, type TestServer } from './model/test-server';
+import { expect, it, vi } from 'vitest';
+import { vantleServer, type TestServer, useTestServer } from './model/test-server';
 import { ServerStore } from './server-store';
 import type { StoreEvent } from './store';
 import { SyncedStore } from './synced-store';
 
 vi.setConfig({ testTimeout: 60_000 });
 let server: TestServer;
-
-beforeAll(async () => {
-  if (vantleServer) server = await startServer(vantleServer);
-}, 30_000);
-afterAll(async () => {
-  await server?.stop();
-});
+useTestServer((started) => (server = started));
 
 const noFile = { load: async () => null, save: async () => undefined };
 

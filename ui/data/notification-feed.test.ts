@@ -5,19 +5,16 @@
 import { execFileSync } from 'node:child_process';
 import { createECDH, randomBytes } from 'node:crypto';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { ApiClient } from './api-client';
-import { startServer, vantleServer, type TestServer } from './model/test-server';
+import { vantleServer, type TestServer, useTestServer } from './model/test-server';
 import { NotificationFeed } from './notification-feed.svelte';
 import type { ServerNotification } from './notifications';
 import { keyBytes } from './push';
 import { ServerStore } from './server-store';
 
 let server: TestServer;
-beforeAll(async () => {
-  if (vantleServer) server = await startServer(vantleServer);
-}, 30_000);
-afterAll(async () => server?.stop());
+useTestServer((started) => (server = started));
 
 /** Notification rows for the account, with ids from `first` on. */
 function put(api: ApiClient, first: number, count: number, kind = 'comment') {

@@ -1,21 +1,16 @@
 // @vitest-environment node
 // The server's statistics record and the interface's own count agree on the same rows,
 // a late-evening completion in this zone (Vitest runs in America/New_York) included.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { addDays, todayKey, zonedInstant } from './model/dates';
 import { computeStats } from './model/stats';
-import { startServer, vantleServer, type TestServer } from './model/test-server';
+import { vantleServer, type TestServer, useTestServer } from './model/test-server';
 import { ServerStore } from './server-store';
 
 vi.setConfig({ testTimeout: 60_000 });
 
 let server: TestServer;
-beforeAll(async () => {
-  if (vantleServer) server = await startServer(vantleServer);
-}, 30_000);
-afterAll(async () => {
-  await server?.stop();
-});
+useTestServer((started) => (server = started));
 
 describe.skipIf(!vantleServer)('statistics from vantle-server', () => {
   it('answers the record the interface counts from the same tasks', async () => {

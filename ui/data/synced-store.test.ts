@@ -1,11 +1,11 @@
 // @vitest-environment node
 // The synchronised store against the real vantle-server on loopback; "offline" is a cut
 // link between the client and the server.
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { ApiClient } from './api-client';
 import type { CacheFile } from './cache-file';
 import { link, type Link } from './model/link';
-import { startServer, vantleServer, type TestServer } from './model/test-server';
+import { vantleServer, type TestServer, useTestServer } from './model/test-server';
 import type { Task } from './records';
 import { ServerStore } from './server-store';
 import { acceptCache, isTemporary, SyncedStore } from './synced-store';
@@ -14,13 +14,7 @@ import { acceptCache, isTemporary, SyncedStore } from './synced-store';
 vi.setConfig({ testTimeout: 60_000 });
 
 let server: TestServer;
-
-beforeAll(async () => {
-  if (vantleServer) server = await startServer(vantleServer);
-}, 30_000);
-afterAll(async () => {
-  await server?.stop();
-});
+useTestServer((started) => (server = started));
 
 function memoryFile(): CacheFile & { text: string | null } {
   const file = {

@@ -1,21 +1,15 @@
 // The sign-in screens against the real vantle-server on loopback.
 import { fireEvent, render, screen } from '@testing-library/svelte';
-import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { ApiClient } from '../../data/api-client';
 import { nodeFetch } from '../../data/model/node-fetch';
-import { startServer, vantleServer, type TestServer } from '../../data/model/test-server';
+import { vantleServer, type TestServer, useTestServer } from '../../data/model/test-server';
 import { memoryVault } from '../../data/session-vault';
 import SignIn from './SignIn.svelte';
 
 vi.setConfig({ testTimeout: 60_000 });
 let server: TestServer;
-
-beforeAll(async () => {
-  if (vantleServer) server = await startServer(vantleServer);
-}, 30_000);
-afterAll(async () => {
-  await server?.stop();
-});
+useTestServer((started) => (server = started));
 
 function open(address: string) {
   const ondone = vi.fn();

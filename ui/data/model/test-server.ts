@@ -2,6 +2,7 @@
 // mail outbox in a private folder; accounts are signed up and confirmed with the code
 // the server mailed, read from the outbox.
 import { spawn, type ChildProcess } from 'node:child_process';
+import { afterAll, beforeAll } from 'vitest';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -120,4 +121,17 @@ export async function startServer(binary: string): Promise<TestServer> {
       rmSync(dir, { recursive: true, force: true });
     },
   };
+}
+
+/** Starts the real server before a file's tests (when one is built) and stops it after them. */
+export function useTestServer(started: (server: TestServer) => void): void {
+  let running: TestServer | undefined;
+  beforeAll(async () => {
+    if (!vantleServer) return;
+    running = await startServer(vantleServer);
+    started(running);
+  }, 30_000);
+  afterAll(async () => {
+    await running?.stop();
+  });
 }
