@@ -44,3 +44,27 @@ export function watchErrors(page) {
   page.on('pageerror', (err) => errors.push(err.message));
   return errors;
 }
+
+/**
+ * Chromium as an app window (`--app`) on the current display, with a fresh profile; for figures
+ * that compare the desktop window with the browser showing the same interface.
+ * @param {string} url
+ * @param {Record<string, string | undefined>} [env]
+ */
+export async function launchAppWindow(url, env) {
+  const dir = mkdtempSync(join(tmpdir(), 'vantle-app-'));
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    headless: false,
+    args: [`--app=${url}`, '--no-sandbox', '--no-first-run', '--disable-background-networking'],
+    viewport: null,
+    env,
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
