@@ -302,6 +302,19 @@ test('WebDriver: add_task and list_tasks through the bridge give the task record
     [added.value.id],
   );
   assert.deepEqual(listed.value[0], added.value);
+
+  // Replies cross as UTF-8 bytes: text beyond ASCII arrives exactly as it was stored.
+  const title = 'Café “quoted” — ✓ 😀 中文 \\ "done"';
+  const same = await wd.exec(
+    `const [title] = arguments;
+     const made = await window.__VANTLE_HOST__.invoke('add_task', { input: { title } });
+     const list = await window.__VANTLE_HOST__.invoke('list_tasks', {});
+     const same = list.find((t) => t.id === made.id)?.title === title && made.title === title;
+     await window.__VANTLE_HOST__.invoke('delete_task', { id: made.id });
+     return same;`,
+    [title],
+  );
+  assert.equal(same, true);
 });
 
 test('WebDriver: unknown commands and bad arguments reject with an Error carrying a message', async () => {

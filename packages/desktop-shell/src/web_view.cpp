@@ -25,8 +25,12 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     GCharPtr text(jsc_value_to_string(value));
     core::CommandReply answer = handlers->on_call(text.get());
     if (answer) {
-        // JSON text, parsed by the marker object: a reply is data, never code.
-        GObjectPtr<JSCValue> result(jsc_value_new_string(jsc_value_get_context(value), answer->c_str()));
+        // JSON text, parsed by the marker object: a reply is data, never code. From bytes with their
+        // length: the C-string form converts every reply to UTF-16 first, which for a long list costs
+        // more than the command itself.
+        GBytesPtr bytes(g_bytes_new_static(answer->data(), answer->size()));
+        GObjectPtr<JSCValue> result(
+            jsc_value_new_string_from_bytes(jsc_value_get_context(value), bytes.get()));
         webkit_script_message_reply_return_value(reply, result.get());
     } else {
         webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
@@ -134,6 +138,11 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+    // The interface is a page of text and lists that paints fast enough on the processor. Compositing
+    // with OpenGL costs the web process a GL context, its layers and compiled shaders: about 120 MB and,
+    // on a first start, seconds of shader compiling under software GL.
+    webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     bool automation = options.automation == Automation::On;
     if (automation) {
