@@ -203,7 +203,9 @@ std::expected<void, std::string> Application::build() {
         .startup_marks = m_marks.enabled(),
         .server = &m_server_address,
     };
+    m_marks.mark("build-started");
     m_view = create_web_view(view_options, m_handlers);
+    m_marks.mark("web-view-created");
     m_window = create_main_window(m_view);
     m_window_controls.emplace(GTK_WINDOW(m_window));
     m_bridge.emplace(
@@ -219,6 +221,7 @@ std::expected<void, std::string> Application::build() {
     // The page starts loading while the store opens: no call is served before the main loop runs.
     std::string start(kStartUri);
     webkit_web_view_load_uri(m_view, start.c_str());
+    m_marks.mark("page-requested");
     gtk_widget_realize(m_window);
     m_marks.mark("window-created");
     return {};
@@ -303,6 +306,7 @@ int run(int argc, char** argv) {
     if (!gtk_init_check(&argc, &argv)) {
         return fail("cannot open a display: set DISPLAY (X11) or WAYLAND_DISPLAY");
     }
+    marks.mark("display-open");
 
     auto app = std::make_unique<Application>(options, *paths, marks);
     app->instance_slot() = std::move(instance);
