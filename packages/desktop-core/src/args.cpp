@@ -1,5 +1,8 @@
 #include "args.hpp"
 
+#include "try.hpp"
+#include "vantle/rules/calendar.hpp"
+
 namespace vantle::core::args {
 namespace {
 
@@ -185,6 +188,23 @@ Decoded<std::optional<std::string>> Args::optional_string(const char* key) const
         return unexpected(error(key, "expected a string or null"));
     }
     return std::optional<std::string>(it->get<std::string>());
+}
+
+Decoded<std::optional<std::string>> Args::optional_instant(const char* key) const {
+    VANTLE_TRY(text, optional_string(key));
+    if (!text) {
+        return text;
+    }
+    const char* expected = "expected an ISO-8601 instant such as 2026-01-31T09:30:00.000Z, or null";
+    auto ms = rules::calendar::parse_rfc3339(*text);
+    if (!ms) {
+        return unexpected(error(key, expected));
+    }
+    auto instant = rules::calendar::format_instant(*ms);
+    if (!instant) {
+        return unexpected(error(key, expected));
+    }
+    return std::optional<std::string>(std::move(*instant));
 }
 
 Decoded<NewTask> Args::new_task(const char* key) const {

@@ -26,6 +26,9 @@ public:
     Decoded<std::string> string(const char* key) const;
     // Missing or null is nothing; otherwise a string.
     Decoded<std::optional<std::string>> optional_string(const char* key) const;
+    // Missing or null is nothing; otherwise an RFC 3339 instant, answered in the store's form
+    // ("YYYY-MM-DDTHH:MM:SS.mmmZ", UTC).
+    Decoded<std::optional<std::string>> optional_instant(const char* key) const;
     Decoded<NewTask> new_task(const char* key) const;
     Decoded<TaskPatch> task_patch(const char* key) const;
     Decoded<ProjectPatch> project_patch(const char* key) const;

@@ -49,7 +49,11 @@ StoreResult<std::string> import_answer(const StoreResult<GrowthImport>& r) {
 const std::array<Command, 25>& command_table() {
     static const std::array<Command, 25> table{{
         {"list_tasks", TrayRefresh::No,
-         [](CommandContext& c, const Args&) { return as_json(list_tasks(c.store)); }},
+         [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
+             // Optional: leaves out tasks completed before that instant (a long history need not load).
+             VANTLE_TRY(since, a.optional_instant("completedSince"));
+             return list_tasks_json(c.store, since);
+         }},
         {"search_tasks", TrayRefresh::No,
          [](CommandContext& c, const Args& a) -> StoreResult<std::string> {
              VANTLE_TRY(query, a.string("query"));

@@ -1,9 +1,9 @@
 #include "vantle/core/json_writer.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace vantle::core::json {
 namespace {
@@ -40,45 +40,70 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
     return 0;
 }
 
+// Bytes written as they are: printable ASCII but the quote and the backslash. Long plain runs are copied
+// whole, which is most of a task list's text.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    }
+    return t;
+}();
+
+bool plain(char c) {
+    return kPlain[static_cast<unsigned char>(c)];
+}
+
+// The escape of an ASCII byte that is not plain.
+void append_escape(std::string& out, unsigned char c) {
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    case '\b':
+        out += "\\b";
+        break;
+    case '\f':
+        out += "\\f";
+        break;
+    default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char buf[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(buf, sizeof buf);
+    }
+    }
+}
+
 } // namespace
 
 void append_string(std::string& out, std::string_view text) {
     out.push_back('"');
     std::size_t i = 0;
     while (i < text.size()) {
+        std::size_t run = i;
+        while (run < text.size() && plain(text[run])) {
+            ++run;
+        }
+        out.append(text.data() + i, run - i);
+        i = run;
+        if (i == text.size()) {
+            break;
+        }
         auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-            }
+            append_escape(out, c);
             ++i;
             continue;
         }
@@ -92,6 +117,73 @@ void append_string(std::string& out, std::string_view text) {
         }
     }
     out.push_back('"');
+}
+
+bool is_written_labels(std::string_view text) {
+    std::size_t i = 0;
+    auto at = [&](char c) { return i < text.size() && text[i] == c; };
+    if (!at('[')) {
+        return false;
+    }
+    ++i;
+    if (at(']')) {
+        return i + 1 == text.size();
+    }
+    while (true) {
+        if (!at('"')) {
+            return false;
+        }
+        ++i;
+        while (true) {
+            if (i >= text.size()) {
+                return false;
+            }
+            char c = text[i];
+            if (c == '"') {
+                ++i;
+                break;
+            }
+            if (plain(c)) {
+                ++i;
+            } else if (c == '\\') {
+                // Only the escapes append_string writes: the short ones, and \u00xx for the other controls.
+                if (i + 1 >= text.size()) {
+                    return false;
+                }
+                char e = text[i + 1];
+                if (e == '"' || e == '\\' || e == 'n' || e == 'r' || e == 't' || e == 'b' || e == 'f') {
+                    i += 2;
+                    continue;
+                }
+                auto lower_hex = [](char h) { return (h >= '0' && h <= '9') || (h >= 'a' && h <= 'f'); };
+                if (e != 'u' || i + 6 > text.size() || text[i + 2] != '0' || text[i + 3] != '0' ||
+                    (text[i + 4] != '0' && text[i + 4] != '1') || !lower_hex(text[i + 5])) {
+                    return false;
+                }
+                int code = (text[i + 4] - '0') * 16 +
+                           (text[i + 5] <= '9' ? text[i + 5] - '0' : text[i + 5] - 'a' + 10);
+                if (code == '\n' || code == '\r' || code == '\t' || code == '\b' || code == '\f') {
+                    return false;
+                }
+                i += 6;
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
+                std::size_t len = utf8_sequence_length(text, i);
+                if (len == 0) {
+                    return false;
+                }
+                i += len;
+            } else {
+                return false; // a raw control character
+            }
+        }
+        if (at(']')) {
+            return i + 1 == text.size();
+        }
+        if (!at(',')) {
+            return false;
+        }
+        ++i;
+    }
 }
 
 void append_optional_string(std::string& out, const std::optional<std::string>& text) {

@@ -1,6 +1,7 @@
 #include "checked.hpp"
 #include "rows.hpp"
 #include "sqlite.hpp"
+#include "task_json.hpp"
 #include "text.hpp"
 #include "try.hpp"
 #include "vantle/core/clock.hpp"
@@ -27,10 +28,29 @@ StoreResult<Task> get_task(sqlite3* db, std::string_view id) {
     return reader.read(st);
 }
 
-StoreResult<std::vector<Task>> list_tasks_ordered(sqlite3* db) {
-    VANTLE_TRY(
-        st, sql::prepare(db, std::string(rows::kSelectTask) + " WHERE deleted = 0" + rows::kTaskListOrder));
-    return rows::collect_tasks(st);
+// SQL truth of "the completion in `column` is at or after ?1", ?1 being an instant in the store's form.
+// Completions written in that form compare as text; any other form a file may hold is compared by its
+// instant, and one that is no instant at all counts as recent, so a filter never hides a task it can't date.
+std::string completed_since(std::string_view column) {
+    std::string c(column);
+    return "(CASE WHEN " + c +
+           " GLOB "
+           "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]Z'"
+           " THEN " +
+           c + " >= ?1 ELSE coalesce(julianday(" + c + ") >= julianday(?1), 1) END)";
+}
+
+// The live tasks in list order; with a cut-off, open ones, ones completed since it, and the sub-tasks of
+// any task kept.
+std::string list_query(bool with_cutoff) {
+    std::string q = std::string(rows::kSelectTask) + " WHERE deleted = 0";
+    if (with_cutoff) {
+        q += " AND (completed_at IS NULL OR " + completed_since("completed_at") +
+             " OR (parent_id IS NOT NULL AND EXISTS (SELECT 1 FROM task AS parent WHERE parent.id = "
+             "task.parent_id AND parent.deleted = 0 AND (parent.completed_at IS NULL OR " +
+             completed_since("parent.completed_at") + "))))";
+    }
+    return q + rows::kTaskListOrder;
 }
 
 StoreResult<std::string> checked_title(std::string_view raw) {
@@ -151,7 +171,20 @@ StoreResult<void> drop_untouched_occurrence(sqlite3* db, const Task& task, std::
 } // namespace
 
 StoreResult<std::vector<Task>> list_tasks(Store& store) {
-    return store.with_lock([](sqlite3* db) { return list_tasks_ordered(db); });
+    return store.with_lock([](sqlite3* db) -> StoreResult<std::vector<Task>> {
+        VANTLE_TRY(st, sql::prepare(db, list_query(false)));
+        return rows::collect_tasks(st);
+    });
+}
+
+StoreResult<std::string> list_tasks_json(Store& store, const std::optional<std::string>& completed_since) {
+    return store.with_lock([&](sqlite3* db) -> StoreResult<std::string> {
+        VANTLE_TRY(st, sql::prepare(db, list_query(completed_since.has_value())));
+        if (completed_since) {
+            st.bind(1, *completed_since);
+        }
+        return rows::tasks_json(st);
+    });
 }
 
 StoreResult<std::vector<Task>> search_tasks(Store& store, std::string_view query) {

@@ -30,5 +30,7 @@ std::string to_json(const std::vector<Section>& sections);
 
 // Compact JSON array text of labels, as stored in task.labels.
 std::string labels_text(const std::vector<std::string>& labels);
+// Whether `text` is exactly what labels_text writes for some labels, so it can be copied into a reply as is.
+bool is_written_labels(std::string_view text);
 
 } // namespace vantle::core::json

@@ -5,6 +5,8 @@
 #include "vantle/core/store_error.hpp"
 
 #include <expected>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,10 @@ namespace vantle::core {
 template <typename T> using StoreResult = std::expected<T, StoreError>;
 
 StoreResult<std::vector<Task>> list_tasks(Store& store);
+// The list_tasks reply, written straight from the rows. With `completed_since` (an instant as
+// format_instant writes it) a completed task is kept only when it was completed at or after that instant,
+// or when it is a sub-task whose parent is kept, so a kept task's sub-task count stays whole.
+StoreResult<std::string> list_tasks_json(Store& store, const std::optional<std::string>& completed_since);
 StoreResult<std::vector<Task>> search_tasks(Store& store, std::string_view query);
 StoreResult<Task> add_task(Store& store, const NewTask& input);
 StoreResult<Task> update_task(Store& store, std::string_view id, const TaskPatch& patch);

@@ -1,0 +1,127 @@
+#include "task_json.hpp"
+
+#include "rows.hpp"
+#include "vantle/core/json_writer.hpp"
+
+#include <charconv>
+#include <string_view>
+
+namespace vantle::core::rows {
+namespace {
+
+// A column's text as it is, without a copy; nothing for a missing column or NULL.
+std::string_view view(const sql::Statement& st, int col) {
+    if (col < 0) {
+        return {};
+    }
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), col));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st.get(), col)))
+             : std::string_view();
+}
+
+void text_field(std::string& out, const sql::Statement& st, int col) {
+    json::append_string(out, view(st, col));
+}
+
+void optional_field(std::string& out, const sql::Statement& st, int col) {
+    if (col < 0 || st.type(col) == SQLITE_NULL) {
+        out += "null";
+    } else {
+        json::append_string(out, view(st, col));
+    }
+}
+
+// Labels are stored as the writer's own JSON text, which is copied through; anything else is decoded
+// and written again, so a hand-edited value answers exactly what the record path answers.
+void labels_field(std::string& out, const sql::Statement& st, int col) {
+    if (col < 0) {
+        out += "[]";
+        return;
+    }
+    std::string_view text = view(st, col);
+    if (json::is_written_labels(text)) {
+        out.append(text);
+    } else {
+        out += json::labels_text(decode_labels(text));
+    }
+}
+
+} // namespace
+
+TaskJsonWriter::TaskJsonWriter(const sql::Statement& st)
+    : m_id(st.column("id")), m_project_id(st.column("project_id")), m_title(st.column("title")),
+      m_description(st.column("description")), m_priority(st.column("priority")),
+      m_due_date(st.column("due_date")), m_labels(st.column("labels")),
+      m_completed_at(st.column("completed_at")), m_created_at(st.column("created_at")),
+      m_updated_at(st.column("updated_at")), m_parent_id(st.column("parent_id")),
+      m_section_id(st.column("section_id")), m_recurrence(st.column("recurrence")),
+      m_remind_at(st.column("remind_at")), m_series_id(st.column("series_id")),
+      m_start_date(st.column("start_date")) {}
+
+std::expected<void, StoreError> TaskJsonWriter::append(std::string& out, const sql::Statement& st) const {
+    if (m_priority < 0 || st.type(m_priority) != SQLITE_INTEGER || st.int64(m_priority) < 0 ||
+        st.int64(m_priority) > 255) {
+        return std::unexpected(StoreError::database("priority of task " + std::string(view(st, m_id)) +
+                                                    " is not a small unsigned integer"));
+    }
+    out += "{\"id\":";
+    text_field(out, st, m_id);
+    out += ",\"projectId\":";
+    text_field(out, st, m_project_id);
+    out += ",\"title\":";
+    text_field(out, st, m_title);
+    out += ",\"description\":";
+    text_field(out, st, m_description);
+    out += ",\"priority\":";
+    char digits[4];
+    auto end = std::to_chars(digits, digits + sizeof digits, st.int64(m_priority)).ptr;
+    out.append(digits, end);
+    out += ",\"dueDate\":";
+    optional_field(out, st, m_due_date);
+    out += ",\"labels\":";
+    labels_field(out, st, m_labels);
+    out += ",\"completedAt\":";
+    optional_field(out, st, m_completed_at);
+    out += ",\"createdAt\":";
+    text_field(out, st, m_created_at);
+    out += ",\"updatedAt\":";
+    text_field(out, st, m_updated_at);
+    out += ",\"parentId\":";
+    optional_field(out, st, m_parent_id);
+    out += ",\"sectionId\":";
+    optional_field(out, st, m_section_id);
+    out += ",\"recurrence\":";
+    optional_field(out, st, m_recurrence);
+    out += ",\"remindAt\":";
+    optional_field(out, st, m_remind_at);
+    out += ",\"seriesId\":";
+    optional_field(out, st, m_series_id);
+    out += ",\"startDate\":";
+    optional_field(out, st, m_start_date);
+    out.push_back('}');
+    return {};
+}
+
+std::expected<std::string, StoreError> tasks_json(sql::Statement& st) {
+    TaskJsonWriter writer(st);
+    std::string out;
+    // A task is about 350 bytes of JSON; start big enough that a long list is not copied many times over.
+    out.reserve(64 * 1024);
+    out.push_back('[');
+    bool first = true;
+    while (true) {
+        VANTLE_TRY(more, st.next());
+        if (!more) {
+            break;
+        }
+        if (!first) {
+            out.push_back(',');
+        }
+        first = false;
+        VANTLE_TRY_VOID(writer.append(out, st));
+    }
+    out.push_back(']');
+    return out;
+}
+
+} // namespace vantle::core::rows
