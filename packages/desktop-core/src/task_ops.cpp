@@ -116,7 +116,24 @@ StoreResult<Task> add_task_locked(sqlite3* db, NewTask input) {
     st.bind(13, input.series_id);
     st.bind(14, input.start_date);
     VANTLE_TRY_VOID(st.run());
-    return get_task(db, id);
+    // The row holds exactly what was bound, so the answer is built from it rather than read back.
+    Task added;
+    added.id = std::move(id);
+    added.project_id = input.project_id.value_or("inbox");
+    added.title = std::move(title);
+    added.description = std::move(input.description);
+    added.priority = input.priority;
+    added.due_date = std::move(input.due_date);
+    added.labels = std::move(input.labels);
+    added.created_at = now;
+    added.updated_at = std::move(now);
+    added.parent_id = std::move(input.parent_id);
+    added.section_id = std::move(input.section_id);
+    added.recurrence = std::move(input.recurrence);
+    added.remind_at = std::move(input.remind_at);
+    added.series_id = std::move(input.series_id);
+    added.start_date = std::move(input.start_date);
+    return added;
 }
 
 template <typename T> void apply(std::optional<T>& field, const Clearable<T>& change) {
