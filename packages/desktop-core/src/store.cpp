@@ -121,7 +121,10 @@ std::expected<std::unique_ptr<Store>, StoreError> Store::open(const std::filesys
 
     for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL",
                                // Every acknowledged write reaches the disk before the command answers.
-                               "PRAGMA synchronous = FULL"}) {
+                               "PRAGMA synchronous = FULL",
+                               // Reads of a large list visit rows in list order, not file order; mapped
+                               // pages make each visit a memory read instead of a copy out of the file.
+                               "PRAGMA mmap_size = 268435456"}) {
         VANTLE_TRY_VOID(sql::exec(raw, pragma));
     }
     VANTLE_TRY_VOID(migrate(raw));
@@ -130,10 +133,14 @@ std::expected<std::unique_ptr<Store>, StoreError> Store::open(const std::filesys
     // It is not a numbered migration, so the file stays at the shared schema version.
     // Likewise every task update re-applies the project to the task's sub-tasks, and deleting a task marks
     // them; without an index on parent_id both scan the whole table (about 15 ms at 100,000 tasks).
+    // task_list_order holds the list order (rows::kTaskListOrder, which must stay its exact terms), so a list
+    // is read in order instead of sorted: at 100,000 tasks the sort spilled to temporary files.
     for (const char* index :
          {"CREATE INDEX IF NOT EXISTS task_open_due ON task(due_date) "
           "WHERE deleted = 0 AND completed_at IS NULL",
-          "CREATE INDEX IF NOT EXISTS task_parent ON task(parent_id) WHERE parent_id IS NOT NULL"}) {
+          "CREATE INDEX IF NOT EXISTS task_parent ON task(parent_id) WHERE parent_id IS NOT NULL",
+          "CREATE INDEX IF NOT EXISTS task_list_order ON task(completed_at IS NOT NULL, due_date IS NULL, "
+          "due_date, priority, created_at) WHERE deleted = 0"}) {
         VANTLE_TRY_VOID(sql::exec(raw, index));
     }
     VANTLE_TRY_VOID(sql::exec(raw, "INSERT OR IGNORE INTO project (id, name, color, is_inbox, updated_at) "

@@ -3,6 +3,7 @@
 #include "rows.hpp"
 #include "vantle/core/json_writer.hpp"
 
+#include <atomic>
 #include <charconv>
 #include <string_view>
 
@@ -104,9 +105,11 @@ std::expected<void, StoreError> TaskJsonWriter::append(std::string& out, const s
 
 std::expected<std::string, StoreError> tasks_json(sql::Statement& st) {
     TaskJsonWriter writer(st);
+    // Lists come again and again at much the same size: starting from the last one's keeps a reply of tens
+    // of megabytes from being copied and faulted in over and over as it grows.
+    static std::atomic<std::size_t> last_size{64 * 1024};
     std::string out;
-    // A task is about 350 bytes of JSON; start big enough that a long list is not copied many times over.
-    out.reserve(64 * 1024);
+    out.reserve(last_size.load(std::memory_order_relaxed) + last_size.load(std::memory_order_relaxed) / 8);
     out.push_back('[');
     bool first = true;
     while (true) {
@@ -121,6 +124,7 @@ std::expected<std::string, StoreError> tasks_json(sql::Statement& st) {
         VANTLE_TRY_VOID(writer.append(out, st));
     }
     out.push_back(']');
+    last_size.store(out.size(), std::memory_order_relaxed);
     return out;
 }
 
