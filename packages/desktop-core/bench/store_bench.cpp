@@ -1,6 +1,7 @@
 // Benchmarks of the store commands at 1k, 10k and 100k tasks, each beside a hand-written baseline over the
 // same rows (raw prepare/step with the same order and the same JSON output; a plain INSERT with the same
-// durability). Prints the figures and then the ratio of each command to its baseline.
+// durability). list_tasks is also set beside SQLite writing the same reply itself (json_object and
+// json_group_array in one statement). Prints the figures and then the ratio of each command to its baseline.
 //   VANTLE_BENCH_SIZES=1000,10000,100000 vantle-bench [--benchmark_min_time=0.5s]
 
 #include "vantle/core/commands.hpp"
@@ -195,6 +196,10 @@ void run_command(benchmark::State& state, const char* command, const std::string
     Fixture& f = fixture(static_cast<int>(state.range(0)));
     CommandContext ctx = f.context(tray);
     std::size_t bytes = 0;
+    // Reads are measured warm, as the program reads its list again and again; a write needs no warming.
+    if (std::string_view(command).starts_with("list") || std::string_view(command).starts_with("search")) {
+        benchmark::DoNotOptimize(dispatch(ctx, command, args));
+    }
     for (auto _ : state) {
         auto r = dispatch(ctx, command, args);
         if (!r) {
@@ -262,6 +267,7 @@ std::string raw_list(sqlite3* db, const std::function<bool(sqlite3_stmt*)>& keep
 void run_raw(benchmark::State& state, const std::function<bool(sqlite3_stmt*)>& keep) {
     Fixture& f = fixture(static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
+    benchmark::DoNotOptimize(raw_list(f.raw, keep));
     for (auto _ : state) {
         auto out = raw_list(f.raw, keep);
         bytes = out.size();
@@ -285,6 +291,50 @@ void BM_list_tasks(benchmark::State& s) {
 }
 void BM_list_tasks_baseline(benchmark::State& s) {
     run_raw(s, [](sqlite3_stmt*) { return true; });
+}
+// SQLite writing the whole reply itself in one statement: the same rows, order, keys and values. It runs on
+// the store's own connection, so both sides read through the same cache and settings.
+const char* kSqlJsonList =
+    "SELECT json_group_array(json_object('id', id, 'projectId', project_id, 'title', title, "
+    "'description', description, 'priority', priority, 'dueDate', due_date, 'labels', json(labels), "
+    "'completedAt', completed_at, 'createdAt', created_at, 'updatedAt', updated_at, 'parentId', parent_id, "
+    "'sectionId', section_id, 'recurrence', recurrence, 'remindAt', remind_at, 'seriesId', series_id, "
+    "'startDate', start_date)) FROM (SELECT * FROM task WHERE deleted = 0 ORDER BY completed_at IS NOT "
+    "NULL, due_date IS NULL, due_date, priority, created_at)";
+
+std::string sql_json_list(Store& store) {
+    return store.with_lock([](sqlite3* db) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, kSqlJsonList, -1, &st, nullptr);
+        std::string out;
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            out.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+        }
+        sqlite3_finalize(st);
+        return out;
+    });
+}
+
+void BM_list_tasks_sql_json(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    // Only a like-for-like comparison means anything: the text must be the command's, byte for byte.
+    CommandContext ctx = f.context();
+    auto command = dispatch(ctx, "list_tasks", "{}");
+    if (!command || *command != sql_json_list(*f.store)) {
+        state.SkipWithError("SQLite's JSON differs from the list_tasks reply");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto out = sql_json_list(*f.store);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+void BM_list_recent(benchmark::State& s) {
+    run_command(s, "list_tasks", R"({"completedSince":"2026-03-01T00:00:00.000Z"})");
 }
 void BM_search_text(benchmark::State& s) {
     run_command(s, "search_tasks", R"({"query":"Milk"})");
@@ -446,9 +496,14 @@ int main(int argc, char** argv) {
         void (*baseline)(benchmark::State&);
         double target;
         bool wall; // writes wait on the disk, so their wall time counts; reads compare CPU time
+        // Set when fn is another pair's benchmark: it runs once, under that pair's name.
+        const char* measured_as = nullptr;
     };
     const Pair pairs[] = {
         {"list_tasks", BM_list_tasks, BM_list_tasks_baseline, 1.5, false},
+        {"list_tasks_vs_sql", BM_list_tasks, BM_list_tasks_sql_json, 1.2, false, "list_tasks"},
+        // Every seeded completion is older than the cut-off: the open tasks only, against the whole list.
+        {"list_recent", BM_list_recent, BM_list_tasks, 0, false},
         {"search_text", BM_search_text, BM_search_text_baseline, 1.5, false},
         {"search_label", BM_search_label, BM_search_label_baseline, 1.5, false},
         {"search_project", BM_search_project, BM_search_project_baseline, 1.5, false},
@@ -460,6 +515,9 @@ int main(int argc, char** argv) {
     for (int n : sizes()) {
         for (const auto& p : pairs) {
             for (bool base : {false, true}) {
+                if (!base && p.measured_as) {
+                    continue;
+                }
                 std::string name = std::string(p.name) + (base ? "_baseline" : "") + "/" + std::to_string(n);
                 auto* b = benchmark::RegisterBenchmark(name.c_str(), base ? p.baseline : p.fn);
                 b->Arg(n)->Unit(benchmark::kMicrosecond);
@@ -479,7 +537,8 @@ int main(int argc, char** argv) {
     for (int n : sizes()) {
         for (const auto& p : pairs) {
             const auto& times = p.wall ? reporter.wall : reporter.cpu;
-            auto a = times.find(std::string(p.name) + "/" + std::to_string(n) + "/" + std::to_string(n));
+            auto a = times.find(std::string(p.measured_as ? p.measured_as : p.name) + "/" +
+                                std::to_string(n) + "/" + std::to_string(n));
             auto b =
                 times.find(std::string(p.name) + "_baseline/" + std::to_string(n) + "/" + std::to_string(n));
             if (a == times.end() || b == times.end() || b->second <= 0) {
