@@ -8,8 +8,9 @@ namespace vantle::core {
 std::uint32_t count_due(Store& store, std::string_view today) {
     return store.with_lock([&](sqlite3* db) -> std::uint32_t {
         // Served by the partial index task_due.
-        auto st = sql::prepare(db, "SELECT COUNT(*) FROM task WHERE deleted = 0 AND completed_at IS NULL "
-                                   "AND due_date IS NOT NULL AND due_date <= ?1");
+        auto st =
+            sql::prepare_cached(db, "SELECT COUNT(*) FROM task WHERE deleted = 0 AND completed_at IS NULL "
+                                    "AND due_date IS NOT NULL AND due_date <= ?1");
         if (!st) {
             return 0;
         }

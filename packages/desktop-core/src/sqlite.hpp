@@ -22,12 +22,24 @@ inline StoreError db_error(sqlite3* db) {
 
 class Statement;
 std::expected<Statement, StoreError> prepare(sqlite3* db, std::string_view text);
+std::expected<Statement, StoreError> prepare_cached(sqlite3* db, const char* text);
 
 // A prepared statement; only prepare() makes one, so holding one means it compiled.
 class Statement {
 public:
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)) {}
+    ~Statement() {
+        if (m_in_use) {
+            // A kept statement goes back to its connection's cache, ready and unbound.
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+            *m_in_use = false;
+        } else {
+            sqlite3_finalize(m_stmt);
+        }
+    }
+    Statement(Statement&& other) noexcept
+        : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)),
+          m_in_use(std::exchange(other.m_in_use, nullptr)) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement& operator=(Statement&&) = delete;
@@ -122,10 +134,13 @@ public:
 
 private:
     friend std::expected<Statement, StoreError> prepare(sqlite3* db, std::string_view text);
-    Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    friend std::expected<Statement, StoreError> prepare_cached(sqlite3* db, const char* text);
+    Statement(sqlite3* db, sqlite3_stmt* stmt, bool* in_use = nullptr)
+        : m_db(db), m_stmt(stmt), m_in_use(in_use) {}
 
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
+    bool* m_in_use; // the cache's flag of a kept statement; null for one this object owns
 };
 
 inline std::expected<Statement, StoreError> prepare(sqlite3* db, std::string_view text) {
@@ -138,6 +153,13 @@ inline std::expected<Statement, StoreError> prepare(sqlite3* db, std::string_vie
     }
     return st;
 }
+
+// The statements every command of a kind runs are kept prepared per connection, keyed by their text's
+// address (`text` must be a literal): parsing and planning them again cost more than running them. One
+// already in use is not handed out twice; that caller gets a statement of its own.
+std::expected<Statement, StoreError> prepare_cached(sqlite3* db, const char* text);
+// Finalizes the connection's kept statements; the store calls it before closing the connection.
+void drop_cached(sqlite3* db);
 
 // Runs a statement that returns no rows.
 inline std::expected<void, StoreError> exec(sqlite3* db, std::string_view text) {

@@ -104,6 +104,7 @@ std::expected<void, StoreError> migrate(sqlite3* db) {
 } // namespace
 
 Store::~Store() {
+    sql::drop_cached(m_db);
     sqlite3_close_v2(m_db);
 }
 

@@ -18,7 +18,7 @@ using std::unexpected;
 
 // The live task with that id; the caller holds the lock.
 StoreResult<Task> get_task(sqlite3* db, std::string_view id) {
-    VANTLE_TRY(st, sql::prepare(db, std::string(rows::kSelectTask) + " WHERE id = ?1 AND deleted = 0"));
+    VANTLE_TRY(st, sql::prepare_cached(db, "SELECT * FROM task WHERE id = ?1 AND deleted = 0"));
     st.bind(1, id);
     rows::TaskReader reader(st);
     VANTLE_TRY(found, st.next());
@@ -96,11 +96,11 @@ StoreResult<Task> add_task_locked(sqlite3* db, NewTask input) {
     std::string id = text::new_uuid();
     std::string now = now_timestamp();
 
-    VANTLE_TRY(st,
-               sql::prepare(db, "INSERT INTO task (id, project_id, title, description, priority, due_date, "
-                                "labels, created_at, updated_at, parent_id, section_id, recurrence, "
-                                "remind_at, series_id, start_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-                                "?8, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"));
+    VANTLE_TRY(st, sql::prepare_cached(
+                       db, "INSERT INTO task (id, project_id, title, description, priority, due_date, "
+                           "labels, created_at, updated_at, parent_id, section_id, recurrence, "
+                           "remind_at, series_id, start_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                           "?8, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"));
     st.bind(1, id);
     st.bind(2, input.project_id.value_or("inbox"));
     st.bind(3, title);
@@ -309,11 +309,11 @@ StoreResult<TaskUpdate> update_task(Store& store, std::string_view id, const Tas
 
         // The row, its sub-tasks' project and a next occurrence land together or not at all.
         VANTLE_TRY(tx, sql::begin(db));
-        VANTLE_TRY(st,
-                   sql::prepare(db, "UPDATE task SET project_id = ?1, title = ?2, description = ?3, "
-                                    "priority = ?4, due_date = ?5, labels = ?6, completed_at = ?7, "
-                                    "updated_at = ?8, section_id = ?9, recurrence = ?10, remind_at = ?11, "
-                                    "start_date = ?12 WHERE id = ?13"));
+        VANTLE_TRY(st, sql::prepare_cached(
+                           db, "UPDATE task SET project_id = ?1, title = ?2, description = ?3, "
+                               "priority = ?4, due_date = ?5, labels = ?6, completed_at = ?7, "
+                               "updated_at = ?8, section_id = ?9, recurrence = ?10, remind_at = ?11, "
+                               "start_date = ?12 WHERE id = ?13"));
         st.bind(1, task.project_id);
         st.bind(2, task.title);
         st.bind(3, task.description);
@@ -328,7 +328,7 @@ StoreResult<TaskUpdate> update_task(Store& store, std::string_view id, const Tas
         st.bind(12, task.start_date);
         st.bind(13, task.id);
         VANTLE_TRY_VOID(st.run());
-        VANTLE_TRY(children, sql::prepare(db, "UPDATE task SET project_id = ?1 WHERE parent_id = ?2"));
+        VANTLE_TRY(children, sql::prepare_cached(db, "UPDATE task SET project_id = ?1 WHERE parent_id = ?2"));
         children.bind(1, task.project_id);
         children.bind(2, task.id);
         VANTLE_TRY_VOID(children.run());

@@ -1,5 +1,6 @@
 #include "test_support.hpp"
 
+#include "../src/sqlite.hpp"
 #include "vantle/core/operations.hpp"
 
 #include <sqlite3.h>
@@ -238,4 +239,36 @@ TEST_F(Records, UnknownProjectIsAForeignKeyDatabaseError) {
     EXPECT_EQ(fails("add_task", {{"input", {{"title", "x"}, {"projectId", "nope"}}}}),
               "database error: FOREIGN KEY constraint failed");
     EXPECT_EQ(ok("list_tasks").size(), 0u);
+}
+
+TEST(StatementCache, HandsOutAKeptStatementOnceAtATimeAndUnbound) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    static const char* kText = "SELECT ?1";
+    sqlite3_stmt* kept = nullptr;
+    {
+        auto first = core::sql::prepare_cached(db, kText);
+        ASSERT_TRUE(first.has_value());
+        kept = first->get();
+        first->bind(1, "bound");
+        ASSERT_TRUE(first->next().value());
+        // Still in use: a second caller must not get the same statement and step it under the first.
+        auto second = core::sql::prepare_cached(db, kText);
+        ASSERT_TRUE(second.has_value());
+        EXPECT_NE(second->get(), kept);
+        second->bind(1, "other");
+        ASSERT_TRUE(second->next().value());
+        EXPECT_EQ(first->text(0), "bound");
+        EXPECT_EQ(second->text(0), "other");
+    }
+    {
+        auto again = core::sql::prepare_cached(db, kText);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->get(), kept) << "returned to the cache when its user was done";
+        ASSERT_TRUE(again->next().value());
+        EXPECT_EQ(again->type(0), SQLITE_NULL) << "reset and unbound before it is handed out again";
+    }
+    EXPECT_FALSE(core::sql::prepare_cached(db, "SELECT FROM nowhere").has_value());
+    core::sql::drop_cached(db);
+    EXPECT_EQ(sqlite3_close(db), SQLITE_OK) << "every kept statement was finalized";
 }
