@@ -11,11 +11,13 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <unistd.h>
@@ -372,69 +374,118 @@ void BM_search_project_baseline(benchmark::State& s) {
 
 const char* kAddArgs =
     R"({"input":{"title":"Pay rent tomorrow","dueDate":"2026-12-16","priority":1,"labels":["home"]}})";
-void BM_add_task(benchmark::State& s) {
-    run_command(s, "add_task", kAddArgs, Tray::Headless);
+using Clock = std::chrono::steady_clock;
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
 }
-// What the desktop program's reply waits for with a tray shown; the due-count refresh runs after it.
-void BM_add_task_tray(benchmark::State& s) {
-    run_command(s, "add_task", kAddArgs, Tray::Shown);
+
+// One write: its untimed set-up, then its timed part, whose seconds it answers (negative after a failure,
+// with the reason in `error`).
+using WriteStep = std::function<double(std::string& error)>;
+
+// Writes wait on the disk, whose delay other work on a shared machine changes several times over from one
+// second to the next. The command and its baseline therefore take turns in one loop, so both meet the same
+// disk: the time is the command's, the baseline's is the counter baseline_us.
+void interleaved(benchmark::State& s, const WriteStep& command, const WriteStep& baseline) {
+    double baseline_total = 0;
+    std::string error;
+    for (auto _ : s) {
+        double a = command(error);
+        double b = a < 0 ? a : baseline(error);
+        if (b < 0) {
+            s.SkipWithError(error.c_str());
+            return;
+        }
+        s.SetIterationTime(a);
+        baseline_total += b;
+    }
+    s.counters["baseline_us"] = baseline_total / static_cast<double>(s.iterations()) * 1e6;
 }
-void BM_add_task_baseline(benchmark::State& s) {
-    Fixture& f = fixture(static_cast<int>(s.range(0)));
-    sqlite3_stmt* st = nullptr;
+
+// A command whose reply is timed; the due-count refresh it asks for runs after the reply, untimed, as the
+// desktop program runs it (its own cost is the due_count figure).
+double timed_command(Fixture& f, CommandContext& ctx, const char* command, const std::string& args,
+                     std::string& error) {
+    auto t = Clock::now();
+    auto r = dispatch(ctx, command, args);
+    double took = seconds_since(t);
+    f.host.run_pending();
+    if (!r) {
+        error = r.error();
+        return -1;
+    }
+    return took;
+}
+
+// The same row as add_task writes, as one plain INSERT with the same durability.
+WriteStep plain_insert(Fixture& f, std::int64_t size) {
+    sqlite3_stmt* raw = nullptr;
     sqlite3_prepare_v2(
         f.raw,
         "INSERT INTO task (id, project_id, title, priority, due_date, labels, created_at, updated_at) "
         "VALUES (?, 'inbox', 'Pay rent tomorrow', 1, '2026-12-16', '[\"home\"]', ?, ?)",
-        -1, &st, nullptr);
-    static int i = 0; // ids stay unique across the runs that share this baseline
-    for (auto _ : s) {
-        std::string id = "baseline-" + std::to_string(s.range(0)) + "-" + std::to_string(i++);
-        sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, "2026-12-15T10:00:00.000Z", -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, "2026-12-15T10:00:00.000Z", -1, SQLITE_STATIC);
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            s.SkipWithError(sqlite3_errmsg(f.raw));
-            break;
+        -1, &raw, nullptr);
+    std::shared_ptr<sqlite3_stmt> st(raw, sqlite3_finalize);
+    return [&f, st, size](std::string& error) {
+        static int i = 0; // ids stay unique across the runs that share this baseline
+        std::string id = "baseline-" + std::to_string(size) + "-" + std::to_string(i++);
+        sqlite3_bind_text(st.get(), 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.get(), 2, "2026-12-15T10:00:00.000Z", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st.get(), 3, "2026-12-15T10:00:00.000Z", -1, SQLITE_STATIC);
+        auto t = Clock::now();
+        int rc = sqlite3_step(st.get());
+        double took = seconds_since(t);
+        sqlite3_reset(st.get());
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(f.raw);
+            return -1.0;
         }
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
+        return took;
+    };
 }
 
-// Completing a repeating task: the update plus the next occurrence.
+void add_task_against_insert(benchmark::State& s, Tray tray) {
+    Fixture& f = fixture(static_cast<int>(s.range(0)));
+    CommandContext ctx = f.context(tray);
+    interleaved(
+        s, [&](std::string& error) { return timed_command(f, ctx, "add_task", kAddArgs, error); },
+        plain_insert(f, s.range(0)));
+}
+void BM_add_task(benchmark::State& s) {
+    add_task_against_insert(s, Tray::Headless);
+}
+// What the desktop program's reply waits for with a tray shown; the due-count refresh runs after it.
+void BM_add_task_tray(benchmark::State& s) {
+    add_task_against_insert(s, Tray::Shown);
+}
+
+// Completing a repeating task (the update plus the next occurrence) against the same writes done by hand in
+// one transaction.
 void BM_complete_repeating(benchmark::State& s) {
     Fixture& f = fixture(static_cast<int>(s.range(0)));
     CommandContext ctx = f.context();
-    for (auto _ : s) {
-        s.PauseTiming();
+    WriteStep command = [&](std::string& error) {
         auto added =
             dispatch(ctx, "add_task",
                      R"({"input":{"title":"Water plants","dueDate":"2026-12-15","recurrence":"daily"}})");
+        if (!added) {
+            error = added.error();
+            return -1.0;
+        }
         std::string id = nlohmann::json::parse(*added)["id"];
         f.host.run_pending();
-        s.ResumeTiming();
-        auto r = dispatch(ctx, "update_task",
-                          R"({"id":")" + id + R"(","patch":{"completedAt":"2026-12-15T10:00:00.000Z"}})");
-        if (!r) {
-            s.SkipWithError(r.error().c_str());
-            break;
-        }
-        f.host.run_pending(s);
-    }
-}
-void BM_complete_repeating_baseline(benchmark::State& s) {
-    Fixture& f = fixture(static_cast<int>(s.range(0)));
-    int i = 0;
-    for (auto _ : s) {
+        return timed_command(f, ctx, "update_task",
+                             R"({"id":")" + id + R"(","patch":{"completedAt":"2026-12-15T10:00:00.000Z"}})",
+                             error);
+    };
+    WriteStep baseline = [&](std::string& error) {
+        static int i = 0;
         std::string id = "done-" + std::to_string(s.range(0)) + "-" + std::to_string(i++);
-        s.PauseTiming();
         std::string ins =
             "INSERT INTO task (id, project_id, title, due_date, created_at, updated_at, recurrence) "
             "VALUES ('" +
             id + "', 'inbox', 'Water plants', '2026-12-15', 'c', 'u', 'daily')";
         sqlite3_exec(f.raw, ins.c_str(), nullptr, nullptr, nullptr);
-        s.ResumeTiming();
         std::string sql =
             "BEGIN; UPDATE task SET completed_at = '2026-12-15T10:00:00.000Z', updated_at = 'u2' "
             "WHERE id = '" +
@@ -445,8 +496,16 @@ void BM_complete_repeating_baseline(benchmark::State& s) {
             "-next', 'inbox', 'Water plants', '2026-12-16', 'c', 'u', "
             "'daily', '" +
             id + "'); COMMIT";
-        sqlite3_exec(f.raw, sql.c_str(), nullptr, nullptr, nullptr);
-    }
+        auto t = Clock::now();
+        int rc = sqlite3_exec(f.raw, sql.c_str(), nullptr, nullptr, nullptr);
+        double took = seconds_since(t);
+        if (rc != SQLITE_OK) {
+            error = sqlite3_errmsg(f.raw);
+            return -1.0;
+        }
+        return took;
+    };
+    interleaved(s, command, baseline);
 }
 
 void BM_due_count(benchmark::State& s) {
@@ -480,11 +539,15 @@ public:
                 std::string key = r.run_name.function_name + "/" + r.run_name.args;
                 wall[key] = r.GetAdjustedRealTime();
                 cpu[key] = r.GetAdjustedCPUTime();
+                if (auto c = r.counters.find("baseline_us"); c != r.counters.end()) {
+                    baseline_wall[key] = c->second;
+                }
             }
         }
     }
     std::map<std::string, double> wall;
     std::map<std::string, double> cpu;
+    std::map<std::string, double> baseline_wall; // of the writes, measured in turn with the command
 };
 
 } // namespace
@@ -507,15 +570,16 @@ int main(int argc, char** argv) {
         {"search_text", BM_search_text, BM_search_text_baseline, 1.5, false},
         {"search_label", BM_search_label, BM_search_label_baseline, 1.5, false},
         {"search_project", BM_search_project, BM_search_project_baseline, 1.5, false},
-        {"add_task", BM_add_task, BM_add_task_baseline, 2.0, true},
-        {"add_task_tray", BM_add_task_tray, BM_add_task_baseline, 2.0, true},
-        {"complete_repeating", BM_complete_repeating, BM_complete_repeating_baseline, 2.0, true},
+        // Writes run their baseline in turn within the same benchmark (see interleaved()).
+        {"add_task", BM_add_task, nullptr, 2.0, true},
+        {"add_task_tray", BM_add_task_tray, nullptr, 2.0, true},
+        {"complete_repeating", BM_complete_repeating, nullptr, 2.0, true},
         {"due_count", BM_due_count, BM_due_count_baseline, 0, false},
     };
     for (int n : sizes()) {
         for (const auto& p : pairs) {
             for (bool base : {false, true}) {
-                if (!base && p.measured_as) {
+                if ((!base && p.measured_as) || (base && !p.baseline)) {
                     continue;
                 }
                 std::string name = std::string(p.name) + (base ? "_baseline" : "") + "/" + std::to_string(n);
@@ -524,7 +588,7 @@ int main(int argc, char** argv) {
                 // Writes grow the store; a bounded count keeps sizes comparable.
                 if (std::string(p.name).starts_with("add_task") ||
                     std::string(p.name) == "complete_repeating") {
-                    b->Iterations(200);
+                    b->Iterations(200)->UseManualTime();
                 }
             }
         }
@@ -539,9 +603,11 @@ int main(int argc, char** argv) {
             const auto& times = p.wall ? reporter.wall : reporter.cpu;
             auto a = times.find(std::string(p.measured_as ? p.measured_as : p.name) + "/" +
                                 std::to_string(n) + "/" + std::to_string(n));
-            auto b =
-                times.find(std::string(p.name) + "_baseline/" + std::to_string(n) + "/" + std::to_string(n));
-            if (a == times.end() || b == times.end() || b->second <= 0) {
+            std::string size = "/" + std::to_string(n) + "/" + std::to_string(n);
+            auto b = p.baseline ? times.find(std::string(p.name) + "_baseline" + size)
+                                : reporter.baseline_wall.find(std::string(p.name) + size);
+            auto b_end = p.baseline ? times.end() : reporter.baseline_wall.end();
+            if (a == times.end() || b == b_end || b->second <= 0) {
                 continue;
             }
             std::printf("  %-20s %7d tasks: %8.1f us vs %8.1f us  = %.2fx", p.name, n, a->second, b->second,
