@@ -55,6 +55,21 @@ describe('BrowserStore keeps its parsed blob', () => {
   });
 });
 
+describe('BrowserStore lists recent completions', () => {
+  it('leaves older completions out when asked, and refuses a cut-off that is no instant', async () => {
+    const store = new BrowserStore(KEY);
+    const old = await store.addTask({ title: 'Old' });
+    await store.updateTask(old.id, { completedAt: '2020-01-01T00:00:00.000Z' });
+    await store.addTask({ title: 'Open' });
+    const since = { completedSince: '2026-01-01T00:00:00.000Z' };
+    expect((await store.listTasks(since)).map((t) => t.title)).toEqual(['Open']);
+    await expect(store.listTasks({ completedSince: 'soon' })).rejects.toThrow(
+      'completedSince is not an instant: "soon"',
+    );
+    expect((await store.listTasks()).map((t) => t.title)).toEqual(['Old', 'Open']);
+  });
+});
+
 /** A storage whose writes can be made to fail, counting the writes of one key. */
 function flakyStorage(key: string) {
   const state = { failing: false, writes: 0 };

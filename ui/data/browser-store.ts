@@ -10,6 +10,7 @@
 // and the write happens once the page is idle (a burst of changes writes once), and at
 // once when the page is hidden or left. A tab that wrote meanwhile is merged record by
 // record, so neither side's changes are lost.
+import { tasksCompletedSince, type ListTasksOptions } from './model/completed-window';
 import { todayKey } from './model/dates';
 import { completeRepeat, shiftReminder } from './model/repeat';
 import { LocalGoals } from './local-goals';
@@ -208,8 +209,8 @@ export class BrowserStore implements ClientStore {
     return true;
   }
 
-  async listTasks(): Promise<Task[]> {
-    return this.read().tasks.map(taskCopy);
+  async listTasks(options?: ListTasksOptions): Promise<Task[]> {
+    return tasksCompletedSince(this.read().tasks, options).map(taskCopy);
   }
 
   readonly lookup: TaskLookup = {

@@ -26,7 +26,8 @@ interface Command<Args, Result> {
 
 /** The core's store, cache and tray commands (the ones `vantle-cmd` runs too). */
 export interface CoreCommands {
-  list_tasks: Command<NoArgs, Task[]>;
+  /** With `completedSince`, older completed tasks are left out (see `tasksCompletedSince`). */
+  list_tasks: Command<{ completedSince?: string }, Task[]>;
   search_tasks: Command<{ query: string }, Task[]>;
   add_task: Command<{ input: NewTask }, Task>;
   update_task: Command<{ id: string; patch: TaskPatch } & TaskUpdateOptions, UpdatedTask>;

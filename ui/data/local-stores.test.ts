@@ -438,6 +438,7 @@ describe('NativeStore', () => {
     const input = { title: 'x', labels: ['a'], extra: 1 };
     expect(await store.addTask(input)).toEqual({ echoed: 'add_task' });
     await store.listTasks();
+    await store.listTasks({ completedSince: '2026-12-01T00:00:00.000Z' });
     await store.listProjects();
     await store.listArchivedProjects();
     await store.updateTask('t1', { dueDate: null });
@@ -453,6 +454,7 @@ describe('NativeStore', () => {
     expect(calls).toEqual([
       ['add_task', { input }],
       ['list_tasks', {}],
+      ['list_tasks', { completedSince: '2026-12-01T00:00:00.000Z' }],
       ['list_projects', {}],
       ['list_archived_projects', {}],
       ['update_task', { id: 't1', patch: { dueDate: null } }],

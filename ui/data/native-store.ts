@@ -2,6 +2,7 @@
 // the native store and are reached through its commands; results and error texts
 // pass through unchanged. Goals and notes are the core's too, in tables of their own.
 import type { Host } from './host';
+import type { ListTasksOptions } from './model/completed-window';
 import { LocalStorageImport, NativeGoals, NativeNotes } from './native-growth';
 import { INLINE_IMAGES } from './picture';
 import type { NewTask, ProjectPatch, TaskPatch, TaskUpdateOptions } from './records';
@@ -23,7 +24,11 @@ export class NativeStore implements ClientStore {
     this.notes = new NativeNotes(host, before);
   }
 
-  listTasks = () => this.host.invoke('list_tasks');
+  // The core leaves older completions out itself, so they are never read or sent.
+  listTasks = ({ completedSince }: ListTasksOptions = {}) =>
+    completedSince === undefined
+      ? this.host.invoke('list_tasks')
+      : this.host.invoke('list_tasks', { completedSince });
   listProjects = () => this.host.invoke('list_projects');
   listArchivedProjects = () => this.host.invoke('list_archived_projects');
   addTask = (input: NewTask) => this.host.invoke('add_task', { input });

@@ -36,6 +36,7 @@ import type {
   TaskLookup,
   TaskSearch,
 } from './store';
+import { tasksCompletedSince, type ListTasksOptions } from './model/completed-window';
 import { systemZone } from './model/dates';
 
 // Comments belong to the team endpoints, which this server does not answer yet.
@@ -72,8 +73,9 @@ export class ServerStore implements ClientStore {
     return options?.key ? { headers: { 'Idempotency-Key': options.key } } : {};
   }
 
-  listTasks(): Promise<Task[]> {
-    return this.api.request('GET', '/tasks');
+  // The server answers every task; the older completions are left out here.
+  async listTasks(options?: ListTasksOptions): Promise<Task[]> {
+    return tasksCompletedSince(await this.api.request<Task[]>('GET', '/tasks'), options);
   }
   listProjects(): Promise<Project[]> {
     return this.api.request('GET', '/projects');

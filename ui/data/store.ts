@@ -17,6 +17,7 @@ import type {
   TaskUpdateOptions,
   UpdatedTask,
 } from './records';
+import type { ListTasksOptions } from './model/completed-window';
 import type { StatsRecord } from './model/stats';
 import type { Settings } from './settings';
 
@@ -148,7 +149,8 @@ export interface StatsSource {
 export interface ClientStore {
   readonly capabilities: Capabilities;
 
-  listTasks(): Promise<Task[]>;
+  /** Every live task; with `completedSince`, only the ones `tasksCompletedSince` keeps. */
+  listTasks(options?: ListTasksOptions): Promise<Task[]>;
   listProjects(): Promise<Project[]>;
   listArchivedProjects(): Promise<Project[]>;
   addTask(input: NewTask): Promise<Task>;

@@ -4,6 +4,7 @@
 // the last known data and works offline.
 import { ApiError, isPermanent } from './api-error';
 import type { CacheFile } from './cache-file';
+import { tasksCompletedSince, type ListTasksOptions } from './model/completed-window';
 import { todayKey } from './model/dates';
 import { completeRepeat, shiftReminder } from './model/repeat';
 import { computeStats } from './model/stats';
@@ -337,9 +338,9 @@ export class SyncedStore implements ClientStore {
 
   // ---- tasks and projects ----
 
-  async listTasks(): Promise<Task[]> {
+  async listTasks(options?: ListTasksOptions): Promise<Task[]> {
     await this.ready;
-    return this.cache.tasks.map(taskCopy);
+    return tasksCompletedSince(this.cache.tasks, options).map(taskCopy);
   }
 
   async listProjects(): Promise<Project[]> {

@@ -25,7 +25,7 @@ export function localDayReader(): LocalDayReader {
   const offsets = new Map<number, number | null>();
   const keys = new Map<number, DayKey>();
   return (instant) => {
-    const ms = canonicalInstant(instant) ?? Date.parse(instant);
+    const ms = instantMs(instant);
     if (Number.isNaN(ms)) return undefined;
     const utcDay = Math.floor(ms / DAY);
     let offset = offsets.get(utcDay);
@@ -42,6 +42,11 @@ export function localDayReader(): LocalDayReader {
     }
     return key;
   };
+}
+
+/** The milliseconds of an instant text; NaN when it is not one. */
+export function instantMs(text: string): number {
+  return canonicalInstant(text) ?? Date.parse(text);
 }
 
 /**
