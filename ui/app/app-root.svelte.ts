@@ -2,6 +2,7 @@
 // the current view and the header search. Views change data only through `change`,
 // which reloads everything afterwards.
 import { untrack } from 'svelte';
+import { recentSince } from '../data/model/completed-window';
 import { todayKey } from '../data/model/dates';
 import type {
   FocusRun,
@@ -33,6 +34,12 @@ import { isKnownView, queryValue, startViewOf, viewAllowed } from '../data/views
 import { restoreRun } from '../growth/focus/focus-run';
 
 export const SEARCH_DELAY_MS = 220;
+/**
+ * Completed tasks of this many local days, today's included, are loaded without being
+ * asked for: My day counts today's, the weekly review this week's and the one before.
+ */
+export const RECENT_DAYS = 14;
+
 /** How often the notification list is read while the live connection is not up. */
 export const NOTIFICATION_POLL_MS = 30_000;
 
@@ -79,6 +86,12 @@ export class AppRootState implements LiveState {
   notes = $state<Note[]>([]);
   archivedProjects = $state.raw<Project[]>([]);
   loading = $state(true);
+  /**
+   * `tasks` holds every completed task. Until a view asks for them (`loadCompletedHistory`)
+   * it holds the open ones, those completed in the recent days and the sub-tasks of
+   * those: years of history would otherwise be read before My day could show.
+   */
+  completedHistory = $state(false);
   settings = $state<Settings>(initialSettings());
   settingsLoaded = $state(false);
   view = $state('home');
@@ -105,6 +118,12 @@ export class AppRootState implements LiveState {
   private readonly urlView: string | null;
   private readonly urlTask: string | null;
   private searchTimer: ReturnType<typeof setTimeout> | undefined;
+  /** A view asked for the history: every reload from then on reads every task. */
+  private historyWanted = false;
+  private historyLoad: Promise<void> | undefined;
+  /** Reloads asked for, and the one whose answer is shown. */
+  private reloadsAsked = 0;
+  private reloadShown = 0;
 
   constructor(store: ClientStore, options: AppRootOptions = {}) {
     this.store = store;
@@ -201,11 +220,12 @@ export class AppRootState implements LiveState {
 
   /** Loads every list from the store at once and replaces them together. */
   async reload(): Promise<void> {
+    const asked = ++this.reloadsAsked;
     const { sections, goals, notes } = this.store;
     const keep = <T>(promise: Promise<T> | undefined, current: T) =>
       (promise ?? Promise.resolve(current)).catch(() => current);
     const [tasks, projects, sectionList, goalBook, noteList] = await Promise.all([
-      this.store.listTasks(),
+      this.readTasks(this.historyWanted),
       this.store.listProjects(),
       sections ? sections.list() : Promise.resolve<Section[]>([]),
       keep(
@@ -217,12 +237,48 @@ export class AppRootState implements LiveState {
         untrack(() => this.notes),
       ),
     ]);
-    this.tasks = tasks;
+    // An answer to an older reload than the one shown can only be staler (and may lack
+    // the history a later one read).
+    if (asked < this.reloadShown) return;
+    this.reloadShown = asked;
+    this.tasks = tasks.list;
+    this.completedHistory = tasks.all;
     this.projects = projects;
     this.sections = sectionList;
     this.goalBook = goalBook;
     this.notes = noteList;
     this.loading = false;
+  }
+
+  /**
+   * The tasks of one reload: every one once the history is wanted, else the recent ones.
+   * When no top-level task is recent, everything is read after all: "no tasks yet" (the
+   * welcome card, the matrix) must not be told from old tasks only.
+   */
+  private async readTasks(all: boolean): Promise<{ list: Task[]; all: boolean }> {
+    if (!all) {
+      const recent = await this.store.listTasks({ completedSince: recentSince(RECENT_DAYS) });
+      if (recent.some((t) => !t.parentId)) return { list: recent, all: false };
+    }
+    return { list: await this.store.listTasks(), all: true };
+  }
+
+  /**
+   * Loads the completed tasks older than the recent days too, and keeps loading them on
+   * every reload; views that show them call this when they show. Until they are in,
+   * `completedHistory` is false (those views show their loading state). Resolves once
+   * they are loaded or their loading failed (reported); before the first load at once,
+   * as that load reads them.
+   */
+  loadCompletedHistory(): Promise<void> {
+    this.historyWanted = true;
+    if (this.completedHistory || this.reloadsAsked === 0) return Promise.resolve();
+    this.historyLoad ??= this.reload()
+      .catch((err: unknown) => this.report(`Couldn't load completed tasks: ${errorText(err)}`))
+      .finally(() => {
+        this.historyLoad = undefined;
+      });
+    return this.historyLoad;
   }
 
   /**

@@ -1,7 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { AppRootState, SEARCH_DELAY_MS } from './app-root.svelte';
+import { AppRootState, RECENT_DAYS, SEARCH_DELAY_MS } from './app-root.svelte';
 import { BrowserStore } from '../data/browser-store';
+import { recentSince, tasksCompletedSince } from '../data/model/completed-window';
+import { addDays, todayKey } from '../data/model/dates';
+import { makeTask } from '../data/model/test-records';
+import type { Task } from '../data/records';
 import type { ClientStore } from '../data/store';
+import { myDaySets } from '../tasks/home/my-day';
+import { weekReview } from '../tasks/review/week-review';
 
 const noQuickAdd = () => () => undefined;
 
@@ -295,5 +301,133 @@ describe('the account’s notifications', () => {
 
   it('without a server there is no notification list', () => {
     expect(setup().root.notificationFeed).toBeUndefined();
+  });
+});
+
+describe('completed history', () => {
+  const DAY = 86_400_000;
+  const ago = (days: number) => new Date(Date.now() - days * DAY).toISOString();
+
+  /** An open task with an old done sub-task, one done today and one done 40 days ago. */
+  async function history(store = new BrowserStore('vantle-test')) {
+    const open = await store.addTask({ title: 'Open' });
+    const sub = await store.addTask({ title: 'Old sub', parentId: open.id });
+    await store.updateTask(sub.id, { completedAt: ago(40) });
+    const today = await store.addTask({ title: 'Done today' });
+    await store.updateTask(today.id, { completedAt: new Date().toISOString() });
+    const old = await store.addTask({ title: 'Done long ago' });
+    await store.updateTask(old.id, { completedAt: ago(40) });
+    return store;
+  }
+  const titles = (tasks: readonly Task[]) => tasks.map((t) => t.title).sort();
+  const RECENT = ['Done today', 'Old sub', 'Open'];
+  const ALL = ['Done long ago', ...RECENT];
+
+  it('loads the recent tasks at start and after changes until a view asks for all, then keeps all', async () => {
+    const store = await history();
+    const { root } = setup(store);
+    const listTasks = vi.spyOn(store, 'listTasks');
+    await root.start(noQuickAdd);
+    expect(titles(root.tasks)).toEqual(RECENT);
+    expect(root.completedHistory).toBe(false);
+    expect(listTasks.mock.calls).toEqual([[{ completedSince: recentSince(RECENT_DAYS) }]]);
+
+    await root.change(() => store.addTask({ title: 'New' }));
+    expect(titles(root.tasks)).toEqual([...RECENT, 'New'].sort());
+    expect(root.completedHistory).toBe(false);
+
+    await root.loadCompletedHistory();
+    expect(titles(root.tasks)).toEqual([...ALL, 'New'].sort());
+    expect(root.completedHistory).toBe(true);
+    listTasks.mockClear();
+    // Asking again loads nothing; a change reloads everything.
+    await root.loadCompletedHistory();
+    expect(listTasks).not.toHaveBeenCalled();
+    await root.change(() => store.addTask({ title: 'Newer' }));
+    expect(listTasks.mock.calls).toEqual([[]]);
+    expect(titles(root.tasks)).toEqual([...ALL, 'New', 'Newer'].sort());
+    expect(root.completedHistory).toBe(true);
+  });
+
+  it('reads everything when no top-level task is recent, so "no tasks yet" stays true to the store', async () => {
+    const store = new BrowserStore('vantle-test');
+    const old = await store.addTask({ title: 'Done long ago' });
+    await store.updateTask(old.id, { completedAt: ago(40) });
+    const { root } = setup(store);
+    await root.start(noQuickAdd);
+    expect(titles(root.tasks)).toEqual(['Done long ago']);
+    expect(root.completedHistory).toBe(true);
+    // Once something recent exists the window is enough again.
+    await root.change(() => store.addTask({ title: 'Open' }));
+    expect(titles(root.tasks)).toEqual(['Open']);
+    expect(root.completedHistory).toBe(false);
+  });
+
+  it('asked for before the first load, that load reads everything once', async () => {
+    const store = await history();
+    const { root } = setup(store, 'http://127.0.0.1/?view=stats');
+    const listTasks = vi.spyOn(store, 'listTasks');
+    await root.loadCompletedHistory();
+    expect(listTasks).not.toHaveBeenCalled();
+    await root.start(noQuickAdd);
+    expect(listTasks.mock.calls).toEqual([[]]);
+    expect(titles(root.tasks)).toEqual(ALL);
+    expect(root.completedHistory).toBe(true);
+  });
+
+  it('never lets an older recent-only answer replace the history that landed first', async () => {
+    const store = await history();
+    const { root } = setup(store);
+    await root.start(noQuickAdd);
+    const listTasks = store.listTasks.bind(store);
+    let release = () => undefined as void;
+    vi.spyOn(store, 'listTasks').mockImplementationOnce(
+      (options) =>
+        new Promise((done) => {
+          release = () => done(listTasks(options));
+        }),
+    );
+    const slow = root.reload();
+    await root.loadCompletedHistory();
+    expect(root.completedHistory).toBe(true);
+    release();
+    await slow;
+    expect(titles(root.tasks)).toEqual(ALL);
+    expect(root.completedHistory).toBe(true);
+  });
+
+  it('reports a failed history load, keeps the recent tasks and tries again when asked', async () => {
+    const store = await history();
+    const { root, reported } = setup(store);
+    await root.start(noQuickAdd);
+    vi.spyOn(store, 'listTasks').mockRejectedValueOnce(new Error('disk I/O error'));
+    await root.loadCompletedHistory();
+    expect(reported).toEqual(["Couldn't load completed tasks: disk I/O error"]);
+    expect([titles(root.tasks), root.completedHistory]).toEqual([RECENT, false]);
+    await root.loadCompletedHistory();
+    expect([titles(root.tasks), root.completedHistory]).toEqual([ALL, true]);
+  });
+
+  it("starts the window at local midnight, far enough back for My day and the week's review", () => {
+    const now = new Date();
+    const since = recentSince(RECENT_DAYS, now);
+    expect(todayKey(new Date(since))).toBe(addDays(todayKey(now), 1 - RECENT_DAYS));
+    expect(new Date(since).getHours() * 60 + new Date(since).getMinutes()).toBe(0);
+
+    // A completion every six hours for three weeks, around the window's first day too.
+    const today = todayKey(now);
+    const tasks = Array.from({ length: 21 * 4 }, (_, i) =>
+      makeTask({ completedAt: new Date(now.getTime() - i * 6 * 3_600_000).toISOString() }),
+    );
+    tasks.push(makeTask({ completedAt: new Date(Date.parse(since) - 1).toISOString() }));
+    tasks.push(makeTask({ completedAt: since }));
+    const recent = tasksCompletedSince(tasks, { completedSince: since });
+    expect(recent.length).toBeLessThan(tasks.length);
+    const review = (list: Task[]) => {
+      const r = weekReview(list, today);
+      return [r.done.map((t) => t.id), r.previousDone, r.byDay];
+    };
+    expect(review(recent)).toEqual(review(tasks));
+    expect(myDaySets(recent, today).completedToday).toEqual(myDaySets(tasks, today).completedToday);
   });
 });

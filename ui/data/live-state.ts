@@ -29,6 +29,11 @@ export interface LiveState {
   readonly settings: Settings;
   readonly site: SiteInfo | undefined;
   readonly loading: boolean;
+  /**
+   * Every completed task is among `tasks`; until a view asks for them, only the open
+   * ones, those completed in the recent days and the sub-tasks of those are.
+   */
+  readonly completedHistory: boolean;
   /** Capabilities as views see them: the site can switch comments off. */
   readonly capabilities: Capabilities;
   /** The theme in effect. */
@@ -60,6 +65,11 @@ export interface LiveState {
   reload(): Promise<void>;
   /** Reloads the archived projects; a failure keeps the loaded list. */
   reloadArchived(): Promise<void>;
+  /**
+   * Loads every completed task from now on; a view that shows completed tasks older than
+   * the recent days calls it when it shows and waits for `completedHistory`.
+   */
+  loadCompletedHistory(): Promise<void>;
   /**
    * Runs a store change: reloads after success and gives its result; a failure is
    * reported once and gives undefined.

@@ -67,8 +67,13 @@ export abstract class ActionBase {
     return !!task.issueKey || this.isTeamProject(task.projectId);
   }
 
-  protected subtasksOf(taskId: string): Task[] {
-    return this.root.tasks.filter((t) => t.parentId === taskId);
+  /**
+   * A loaded task comes with all its sub-tasks; one fetched by id (done too long ago to be
+   * loaded) has them only with the history.
+   */
+  protected async subtasksOf(task: Task): Promise<Task[]> {
+    if (!this.root.tasks.some((t) => t.id === task.id)) await this.root.loadCompletedHistory();
+    return this.root.tasks.filter((t) => t.parentId === task.id);
   }
 
   /** Runs several store calls as one wrapped change; true when all of them succeeded. */

@@ -65,7 +65,7 @@ export class RootTaskActions extends ActionBase implements TaskActions {
 
   /** Copies a task and its sub-tasks; the copy opens. */
   async duplicate(task: Task): Promise<Task | undefined> {
-    const subtasks = this.subtasksOf(task.id);
+    const subtasks = await this.subtasksOf(task);
     const copy = await this.root.change(
       async () => {
         const made = await this.store.addTask({

@@ -68,7 +68,7 @@ export class RootTemplateActions extends ActionBase implements TemplateActions {
       priority: task.priority,
       ...(task.labels.length > 0 ? { labels: [...task.labels] } : {}),
       project: project && !project.workspaceId && !project.isInbox ? project.name : null,
-      subtasks: this.subtasksOf(task.id).map((t) => t.title),
+      subtasks: (await this.subtasksOf(task)).map((t) => t.title),
     };
     const saved = await this.root.setSettings({
       taskTemplates: withTemplate(savedTemplates(this.root.settings), template),
