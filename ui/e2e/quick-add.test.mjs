@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { useBuiltApp } from './built-app.mjs';
-import { stored, storedWhen } from './fixtures.mjs';
+import { seedStore, stored, storedWhen, taskRecord } from './fixtures.mjs';
 
 const app = useBuiltApp();
 
@@ -52,6 +52,33 @@ describe('quick add', () => {
     // The line is cleared and keeps the focus for the next task.
     assert.equal(await name.inputValue(), '');
     assert.equal(await name.evaluate((el) => el === document.activeElement), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  it('suggests a label used only on a task completed long ago', async () => {
+    const { page, errors } = await freshPage();
+    const longAgo = new Date(Date.now() - 90 * 86_400_000).toISOString();
+    await seedStore(page, {
+      tasks: [
+        taskRecord({ id: 'open', title: 'Water plants' }),
+        taskRecord({ id: 'old', title: 'Tax return', labels: ['paperwork'], completedAt: longAgo }),
+      ],
+    });
+    await page.reload();
+    await page.getByRole('region', { name: 'Today', exact: true }).waitFor();
+    await page.getByRole('button', { name: 'Add task', exact: true }).click();
+    const name = page.getByRole('combobox', { name: 'Task name' });
+    await name.pressSequentially('File it #pap');
+    await page
+      .getByRole('listbox', { name: 'Add label' })
+      .getByRole('option', { name: 'paperwork' })
+      .waitFor();
+    // The Label chip offers it as well.
+    await name.press('Escape');
+    await name.fill('File it');
+    await page.getByRole('button', { name: 'Label', exact: true }).click();
+    await page.getByRole('menuitemcheckbox', { name: 'paperwork' }).waitFor();
     assert.deepEqual(errors, []);
     await page.close();
   });
