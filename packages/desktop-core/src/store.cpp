@@ -141,7 +141,15 @@ std::expected<std::unique_ptr<Store>, StoreError> Store::open(const std::filesys
           "WHERE deleted = 0 AND completed_at IS NULL",
           "CREATE INDEX IF NOT EXISTS task_parent ON task(parent_id) WHERE parent_id IS NOT NULL",
           "CREATE INDEX IF NOT EXISTS task_list_order ON task(completed_at IS NOT NULL, due_date IS NULL, "
-          "due_date, priority, created_at) WHERE deleted = 0"}) {
+          "due_date, priority, created_at) WHERE deleted = 0",
+          // The completions since a cut-off: those in the stored form by range, the few in another form
+          // apart.
+          "CREATE INDEX IF NOT EXISTS task_completed ON task(completed_at) "
+          "WHERE deleted = 0 AND completed_at IS NOT NULL",
+          "CREATE INDEX IF NOT EXISTS task_completed_odd ON task(completed_at) WHERE deleted = 0 AND "
+          "completed_at "
+          "IS NOT NULL AND completed_at NOT GLOB "
+          "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]Z'"}) {
         VANTLE_TRY_VOID(sql::exec(raw, index));
     }
     VANTLE_TRY_VOID(sql::exec(raw, "INSERT OR IGNORE INTO project (id, name, color, is_inbox, updated_at) "

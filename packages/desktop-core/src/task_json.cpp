@@ -103,8 +103,7 @@ std::expected<void, StoreError> TaskJsonWriter::append(std::string& out, const s
     return {};
 }
 
-std::expected<std::string, StoreError> tasks_json(sql::Statement& st) {
-    TaskJsonWriter writer(st);
+std::expected<std::string, StoreError> tasks_json(std::initializer_list<sql::Statement*> parts) {
     // Lists come again and again at much the same size: starting from the last one's keeps a reply of tens
     // of megabytes from being copied and faulted in over and over as it grows.
     static std::atomic<std::size_t> last_size{64 * 1024};
@@ -112,20 +111,27 @@ std::expected<std::string, StoreError> tasks_json(sql::Statement& st) {
     out.reserve(last_size.load(std::memory_order_relaxed) + last_size.load(std::memory_order_relaxed) / 8);
     out.push_back('[');
     bool first = true;
-    while (true) {
-        VANTLE_TRY(more, st.next());
-        if (!more) {
-            break;
+    for (sql::Statement* st : parts) {
+        TaskJsonWriter writer(*st);
+        while (true) {
+            VANTLE_TRY(more, st->next());
+            if (!more) {
+                break;
+            }
+            if (!first) {
+                out.push_back(',');
+            }
+            first = false;
+            VANTLE_TRY_VOID(writer.append(out, *st));
         }
-        if (!first) {
-            out.push_back(',');
-        }
-        first = false;
-        VANTLE_TRY_VOID(writer.append(out, st));
     }
     out.push_back(']');
     last_size.store(out.size(), std::memory_order_relaxed);
     return out;
+}
+
+std::expected<std::string, StoreError> tasks_json(sql::Statement& st) {
+    return tasks_json({&st});
 }
 
 } // namespace vantle::core::rows

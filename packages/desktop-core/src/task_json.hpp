@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 // Task rows written as JSON straight from a statement's columns, with no Task record in between: a list of
 // 100,000 tasks is one pass over the rows into one string. The text is byte for byte what json::append_task
 // writes for the record rows::TaskReader reads from the same row.
@@ -26,5 +28,7 @@ private:
 
 // Steps a prepared task query to the end and answers its rows as one JSON array.
 std::expected<std::string, StoreError> tasks_json(sql::Statement& st);
+// The same for queries whose rows follow one another in one array.
+std::expected<std::string, StoreError> tasks_json(std::initializer_list<sql::Statement*> parts);
 
 } // namespace vantle::core::rows

@@ -28,29 +28,51 @@ StoreResult<Task> get_task(sqlite3* db, std::string_view id) {
     return reader.read(st);
 }
 
+// The stored form of a completion instant, for GLOB: completions in it compare as text.
+constexpr const char* kStoredInstant =
+    "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]Z'";
+
 // SQL truth of "the completion in `column` is at or after ?1", ?1 being an instant in the store's form.
 // Completions written in that form compare as text; any other form a file may hold is compared by its
 // instant, and one that is no instant at all counts as recent, so a filter never hides a task it can't date.
+// Each form is its own term, so the two partial indexes on completed_at serve them.
 std::string completed_since(std::string_view column) {
     std::string c(column);
-    return "(CASE WHEN " + c +
-           " GLOB "
-           "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]Z'"
-           " THEN " +
-           c + " >= ?1 ELSE coalesce(julianday(" + c + ") >= julianday(?1), 1) END)";
+    std::string glob = std::string(" GLOB ") + kStoredInstant;
+    return "((" + c + " >= ?1 AND " + c + glob + ") OR (" + c + " NOT" + glob + " AND coalesce(julianday(" +
+           c + ") >= julianday(?1), 1)))";
 }
 
-// The live tasks in list order; with a cut-off, open ones, ones completed since it, and the sub-tasks of
-// any task kept.
-std::string list_query(bool with_cutoff) {
-    std::string q = std::string(rows::kSelectTask) + " WHERE deleted = 0";
-    if (with_cutoff) {
-        q += " AND (completed_at IS NULL OR " + completed_since("completed_at") +
-             " OR (parent_id IS NOT NULL AND EXISTS (SELECT 1 FROM task AS parent WHERE parent.id = "
-             "task.parent_id AND parent.deleted = 0 AND (parent.completed_at IS NULL OR " +
-             completed_since("parent.completed_at") + "))))";
-    }
-    return q + rows::kTaskListOrder;
+// The live tasks in list order.
+std::string list_query() {
+    return std::string(rows::kSelectTask) + " WHERE deleted = 0" + rows::kTaskListOrder;
+}
+
+// With a cut-off the list comes in two parts that follow each other in list order, as open tasks sort
+// before completed ones: the open tasks, read in order from the list index, then the completed tasks kept —
+// completed since the cut-off, or sub-tasks of an open or recently completed task — each set found through
+// its own index. One query filtering the whole list visits every stored task.
+std::string open_tasks_query() {
+    // The list index's own first term, so its open entries are read as a range, already in order.
+    return std::string(rows::kSelectTask) + " WHERE deleted = 0 AND (completed_at IS NOT NULL) = 0"
+                                            " ORDER BY due_date IS NULL, due_date, priority, created_at";
+}
+std::string kept_completed_query() {
+    std::string glob = std::string(" GLOB ") + kStoredInstant;
+    return std::string(rows::kSelectTask) +
+           " WHERE rowid IN ("
+           "SELECT rowid FROM task WHERE deleted = 0 AND completed_at IS NOT NULL AND completed_at >= ?1 AND "
+           "completed_at" +
+           glob +
+           " UNION SELECT rowid FROM task WHERE deleted = 0 AND completed_at IS NOT NULL AND completed_at "
+           "NOT" +
+           glob +
+           " AND coalesce(julianday(completed_at) >= julianday(?1), 1)"
+           " UNION SELECT sub.rowid FROM task AS sub JOIN task AS parent ON parent.id = sub.parent_id"
+           // The unary plus keeps the planner on the sub-task index instead of walking every completion.
+           " WHERE sub.parent_id IS NOT NULL AND sub.deleted = 0 AND +sub.completed_at IS NOT NULL"
+           " AND parent.deleted = 0 AND (parent.completed_at IS NULL OR " +
+           completed_since("parent.completed_at") + "))" + rows::kTaskListOrder;
 }
 
 StoreResult<std::string> checked_title(std::string_view raw) {
@@ -189,18 +211,21 @@ StoreResult<void> drop_untouched_occurrence(sqlite3* db, const Task& task, std::
 
 StoreResult<std::vector<Task>> list_tasks(Store& store) {
     return store.with_lock([](sqlite3* db) -> StoreResult<std::vector<Task>> {
-        VANTLE_TRY(st, sql::prepare(db, list_query(false)));
+        VANTLE_TRY(st, sql::prepare(db, list_query()));
         return rows::collect_tasks(st);
     });
 }
 
 StoreResult<std::string> list_tasks_json(Store& store, const std::optional<std::string>& completed_since) {
     return store.with_lock([&](sqlite3* db) -> StoreResult<std::string> {
-        VANTLE_TRY(st, sql::prepare(db, list_query(completed_since.has_value())));
-        if (completed_since) {
-            st.bind(1, *completed_since);
+        if (!completed_since) {
+            VANTLE_TRY(st, sql::prepare(db, list_query()));
+            return rows::tasks_json(st);
         }
-        return rows::tasks_json(st);
+        VANTLE_TRY(open, sql::prepare(db, open_tasks_query()));
+        VANTLE_TRY(kept, sql::prepare(db, kept_completed_query()));
+        kept.bind(1, *completed_since);
+        return rows::tasks_json({&open, &kept});
     });
 }
 
