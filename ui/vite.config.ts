@@ -54,8 +54,12 @@ export default defineConfig({
     outDir: 'dist',
     emptyOutDir: true,
     // The host's content security policy blocks inline scripts; keep the module
-    // preload helper out of the page and every asset in its own file.
-    modulePreload: { polyfill: false },
+    // preload helper out of the page and every asset in its own file. Views load as
+    // chunks of their own (app/lazy-parts.ts) with plain relative import() calls: no
+    // preload links with addresses worked out at run time, and one style sheet for all,
+    // which lazy components add little to.
+    modulePreload: false,
+    cssCodeSplit: false,
     assetsInlineLimit: 0,
     target: 'es2022',
   },

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/svelte';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import AppBootstrap from './AppBootstrap.svelte';
+import { overlays, pages } from './lazy-parts';
 import type { DesktopHost } from '../data/host';
 import { addDays, todayKey } from '../data/model/dates';
 import { makeTask } from '../data/model/test-records';
@@ -10,6 +11,12 @@ const props = { chrome: 'windows', client: 'windows', version: __VANTLE_VERSION_
 afterEach(() => {
   delete window.__VANTLE_HOST__;
 });
+
+// The settings page and the task panel arrive in chunks of their own; the app fetches them in
+// idle time after the start, and so do the tests, before any test waits on them.
+beforeAll(async () => {
+  await Promise.all([pages.settings.load(), overlays.taskDetail.load()]);
+}, 60_000);
 
 /**
  * What an empty core answers: an empty goal book for the goals, an empty list for the rest;
