@@ -204,7 +204,7 @@ Decoded<std::optional<std::string>> Args::optional_instant(const char* key) cons
     if (!instant) {
         return unexpected(error(key, expected));
     }
-    return std::optional<std::string>(std::move(*instant));
+    return instant;
 }
 
 Decoded<NewTask> Args::new_task(const char* key) const {

@@ -79,8 +79,8 @@ void append_escape(std::string& out, unsigned char c) {
         out += "\\f";
         break;
     default: {
-        static constexpr char kHex[] = "0123456789abcdef";
-        const char buf[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        static constexpr char hex[] = "0123456789abcdef";
+        const char buf[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
         out.append(buf, sizeof buf);
     }
     }

@@ -106,7 +106,7 @@ std::expected<void, StoreError> TaskJsonWriter::append(std::string& out, const s
 std::expected<std::string, StoreError> tasks_json(std::initializer_list<sql::Statement*> parts) {
     // Lists come again and again at much the same size: starting from the last one's keeps a reply of tens
     // of megabytes from being copied and faulted in over and over as it grows.
-    static std::atomic<std::size_t> last_size{64 * 1024};
+    static std::atomic<std::size_t> last_size{std::size_t{64} * 1024};
     std::string out;
     out.reserve(last_size.load(std::memory_order_relaxed) + last_size.load(std::memory_order_relaxed) / 8);
     out.push_back('[');
