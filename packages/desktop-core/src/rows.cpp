@@ -17,41 +17,40 @@ bool flag_col(const sql::Statement& st, int col) {
 
 } // namespace
 
-TaskReader::TaskReader(const sql::Statement& st)
-    : m_id(st.column("id")), m_project_id(st.column("project_id")), m_title(st.column("title")),
-      m_description(st.column("description")), m_priority(st.column("priority")),
-      m_due_date(st.column("due_date")), m_labels(st.column("labels")),
-      m_completed_at(st.column("completed_at")), m_created_at(st.column("created_at")),
-      m_updated_at(st.column("updated_at")), m_parent_id(st.column("parent_id")),
-      m_section_id(st.column("section_id")), m_recurrence(st.column("recurrence")),
-      m_remind_at(st.column("remind_at")), m_series_id(st.column("series_id")),
-      m_start_date(st.column("start_date")) {}
+TaskColumns::TaskColumns(const sql::Statement& st)
+    : id(st.column("id")), project_id(st.column("project_id")), title(st.column("title")),
+      description(st.column("description")), priority(st.column("priority")), due_date(st.column("due_date")),
+      labels(st.column("labels")), completed_at(st.column("completed_at")),
+      created_at(st.column("created_at")), updated_at(st.column("updated_at")),
+      parent_id(st.column("parent_id")), section_id(st.column("section_id")),
+      recurrence(st.column("recurrence")), remind_at(st.column("remind_at")),
+      series_id(st.column("series_id")), start_date(st.column("start_date")) {}
 
 std::expected<Task, StoreError> TaskReader::read(const sql::Statement& st) const {
     Task t;
-    t.id = text_col(st, m_id);
-    if (m_priority < 0 || st.type(m_priority) != SQLITE_INTEGER || st.int64(m_priority) < 0 ||
-        st.int64(m_priority) > 255) {
+    t.id = text_col(st, m_col.id);
+    if (m_col.priority < 0 || st.type(m_col.priority) != SQLITE_INTEGER || st.int64(m_col.priority) < 0 ||
+        st.int64(m_col.priority) > 255) {
         return std::unexpected(
             StoreError::database("priority of task " + t.id + " is not a small unsigned integer"));
     }
-    t.priority = static_cast<int>(st.int64(m_priority));
-    t.project_id = text_col(st, m_project_id);
-    t.title = text_col(st, m_title);
-    t.description = text_col(st, m_description);
-    t.due_date = opt_col(st, m_due_date);
-    if (m_labels >= 0) {
-        t.labels = decode_labels(st.text(m_labels));
+    t.priority = static_cast<int>(st.int64(m_col.priority));
+    t.project_id = text_col(st, m_col.project_id);
+    t.title = text_col(st, m_col.title);
+    t.description = text_col(st, m_col.description);
+    t.due_date = opt_col(st, m_col.due_date);
+    if (m_col.labels >= 0) {
+        t.labels = decode_labels(st.text(m_col.labels));
     }
-    t.completed_at = opt_col(st, m_completed_at);
-    t.created_at = text_col(st, m_created_at);
-    t.updated_at = text_col(st, m_updated_at);
-    t.parent_id = opt_col(st, m_parent_id);
-    t.section_id = opt_col(st, m_section_id);
-    t.recurrence = opt_col(st, m_recurrence);
-    t.remind_at = opt_col(st, m_remind_at);
-    t.series_id = opt_col(st, m_series_id);
-    t.start_date = opt_col(st, m_start_date);
+    t.completed_at = opt_col(st, m_col.completed_at);
+    t.created_at = text_col(st, m_col.created_at);
+    t.updated_at = text_col(st, m_col.updated_at);
+    t.parent_id = opt_col(st, m_col.parent_id);
+    t.section_id = opt_col(st, m_col.section_id);
+    t.recurrence = opt_col(st, m_col.recurrence);
+    t.remind_at = opt_col(st, m_col.remind_at);
+    t.series_id = opt_col(st, m_col.series_id);
+    t.start_date = opt_col(st, m_col.start_date);
     return t;
 }
 

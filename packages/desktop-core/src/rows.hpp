@@ -19,15 +19,20 @@ inline constexpr const char* kTaskListOrder =
     " ORDER BY completed_at IS NOT NULL, due_date IS NULL, due_date, priority, created_at";
 inline constexpr const char* kProjectOrder = " ORDER BY is_inbox DESC, is_favorite DESC, name";
 
+// Where each task column is in a statement's result (-1 when the statement does not select it).
+struct TaskColumns {
+    explicit TaskColumns(const sql::Statement& st);
+    int id, project_id, title, description, priority, due_date, labels, completed_at, created_at, updated_at,
+        parent_id, section_id, recurrence, remind_at, series_id, start_date;
+};
+
 class TaskReader {
 public:
-    explicit TaskReader(const sql::Statement& st);
+    explicit TaskReader(const sql::Statement& st) : m_col(st) {}
     std::expected<Task, StoreError> read(const sql::Statement& st) const;
 
 private:
-    int m_id, m_project_id, m_title, m_description, m_priority, m_due_date, m_labels, m_completed_at,
-        m_created_at, m_updated_at, m_parent_id, m_section_id, m_recurrence, m_remind_at, m_series_id,
-        m_start_date;
+    TaskColumns m_col;
 };
 
 class ProjectReader {

@@ -49,56 +49,46 @@ void labels_field(std::string& out, const sql::Statement& st, int col) {
 
 } // namespace
 
-TaskJsonWriter::TaskJsonWriter(const sql::Statement& st)
-    : m_id(st.column("id")), m_project_id(st.column("project_id")), m_title(st.column("title")),
-      m_description(st.column("description")), m_priority(st.column("priority")),
-      m_due_date(st.column("due_date")), m_labels(st.column("labels")),
-      m_completed_at(st.column("completed_at")), m_created_at(st.column("created_at")),
-      m_updated_at(st.column("updated_at")), m_parent_id(st.column("parent_id")),
-      m_section_id(st.column("section_id")), m_recurrence(st.column("recurrence")),
-      m_remind_at(st.column("remind_at")), m_series_id(st.column("series_id")),
-      m_start_date(st.column("start_date")) {}
-
 std::expected<void, StoreError> TaskJsonWriter::append(std::string& out, const sql::Statement& st) const {
-    if (m_priority < 0 || st.type(m_priority) != SQLITE_INTEGER || st.int64(m_priority) < 0 ||
-        st.int64(m_priority) > 255) {
-        return std::unexpected(StoreError::database("priority of task " + std::string(view(st, m_id)) +
+    if (m_col.priority < 0 || st.type(m_col.priority) != SQLITE_INTEGER || st.int64(m_col.priority) < 0 ||
+        st.int64(m_col.priority) > 255) {
+        return std::unexpected(StoreError::database("priority of task " + std::string(view(st, m_col.id)) +
                                                     " is not a small unsigned integer"));
     }
     out += "{\"id\":";
-    text_field(out, st, m_id);
+    text_field(out, st, m_col.id);
     out += ",\"projectId\":";
-    text_field(out, st, m_project_id);
+    text_field(out, st, m_col.project_id);
     out += ",\"title\":";
-    text_field(out, st, m_title);
+    text_field(out, st, m_col.title);
     out += ",\"description\":";
-    text_field(out, st, m_description);
+    text_field(out, st, m_col.description);
     out += ",\"priority\":";
     char digits[4];
-    auto end = std::to_chars(digits, digits + sizeof digits, st.int64(m_priority)).ptr;
+    auto end = std::to_chars(digits, digits + sizeof digits, st.int64(m_col.priority)).ptr;
     out.append(digits, end);
     out += ",\"dueDate\":";
-    optional_field(out, st, m_due_date);
+    optional_field(out, st, m_col.due_date);
     out += ",\"labels\":";
-    labels_field(out, st, m_labels);
+    labels_field(out, st, m_col.labels);
     out += ",\"completedAt\":";
-    optional_field(out, st, m_completed_at);
+    optional_field(out, st, m_col.completed_at);
     out += ",\"createdAt\":";
-    text_field(out, st, m_created_at);
+    text_field(out, st, m_col.created_at);
     out += ",\"updatedAt\":";
-    text_field(out, st, m_updated_at);
+    text_field(out, st, m_col.updated_at);
     out += ",\"parentId\":";
-    optional_field(out, st, m_parent_id);
+    optional_field(out, st, m_col.parent_id);
     out += ",\"sectionId\":";
-    optional_field(out, st, m_section_id);
+    optional_field(out, st, m_col.section_id);
     out += ",\"recurrence\":";
-    optional_field(out, st, m_recurrence);
+    optional_field(out, st, m_col.recurrence);
     out += ",\"remindAt\":";
-    optional_field(out, st, m_remind_at);
+    optional_field(out, st, m_col.remind_at);
     out += ",\"seriesId\":";
-    optional_field(out, st, m_series_id);
+    optional_field(out, st, m_col.series_id);
     out += ",\"startDate\":";
-    optional_field(out, st, m_start_date);
+    optional_field(out, st, m_col.start_date);
     out.push_back('}');
     return {};
 }

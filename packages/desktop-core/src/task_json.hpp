@@ -1,29 +1,27 @@
 #pragma once
 
-#include <initializer_list>
-
 // Task rows written as JSON straight from a statement's columns, with no Task record in between: a list of
 // 100,000 tasks is one pass over the rows into one string. The text is byte for byte what json::append_task
 // writes for the record rows::TaskReader reads from the same row.
 
+#include "rows.hpp"
 #include "sqlite.hpp"
 
 #include <expected>
+#include <initializer_list>
 #include <string>
 
 namespace vantle::core::rows {
 
 class TaskJsonWriter {
 public:
-    explicit TaskJsonWriter(const sql::Statement& st);
+    explicit TaskJsonWriter(const sql::Statement& st) : m_col(st) {}
     // Appends the current row's object; a priority that is not a small unsigned integer fails as the
     // reader does.
     std::expected<void, StoreError> append(std::string& out, const sql::Statement& st) const;
 
 private:
-    int m_id, m_project_id, m_title, m_description, m_priority, m_due_date, m_labels, m_completed_at,
-        m_created_at, m_updated_at, m_parent_id, m_section_id, m_recurrence, m_remind_at, m_series_id,
-        m_start_date;
+    TaskColumns m_col;
 };
 
 // Steps a prepared task query to the end and answers its rows as one JSON array.
