@@ -15,9 +15,11 @@ using KeptByText = std::unordered_map<const char*, Kept>;
 // Connections are few and long-lived; each one's map is used only under its store's lock, the outer map
 // under this mutex. Elements of an unordered_map keep their address, so a statement's flag stays valid.
 std::mutex g_mutex;
+// Never destroyed: a store closed by a static owner at exit must still find its statements to finalize them,
+// or its connection stays open as a zombie.
 std::unordered_map<sqlite3*, KeptByText>& all_connections() {
-    static std::unordered_map<sqlite3*, KeptByText> all;
-    return all;
+    static auto* all = new std::unordered_map<sqlite3*, KeptByText>();
+    return *all;
 }
 
 KeptByText& kept_of(sqlite3* db) {
