@@ -18,6 +18,10 @@ inline constexpr const char* kSelectProject = "SELECT * FROM project";
 inline constexpr const char* kTaskListOrder =
     " ORDER BY completed_at IS NOT NULL, due_date IS NULL, due_date, priority, created_at";
 inline constexpr const char* kProjectOrder = " ORDER BY is_inbox DESC, is_favorite DESC, name";
+// The stored form of a completion instant, as a GLOB pattern: completions in it compare as text. The index
+// task_completed_odd and the queries it serves must spell it alike, or the planner passes the index by.
+inline constexpr const char* kStoredInstantGlob =
+    "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]Z'";
 
 // Where each task column is in a statement's result (-1 when the statement does not select it).
 struct TaskColumns {

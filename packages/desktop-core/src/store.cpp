@@ -1,8 +1,10 @@
 #include "vantle/core/store.hpp"
 
+#include "rows.hpp"
 #include "sqlite.hpp"
 
 #include <array>
+#include <string>
 #include <system_error>
 
 namespace vantle::core {
@@ -136,20 +138,20 @@ std::expected<std::unique_ptr<Store>, StoreError> Store::open(const std::filesys
     // them; without an index on parent_id both scan the whole table (about 15 ms at 100,000 tasks).
     // task_list_order holds the list order (rows::kTaskListOrder, which must stay its exact terms), so a list
     // is read in order instead of sorted: at 100,000 tasks the sort spilled to temporary files.
-    for (const char* index :
-         {"CREATE INDEX IF NOT EXISTS task_open_due ON task(due_date) "
-          "WHERE deleted = 0 AND completed_at IS NULL",
-          "CREATE INDEX IF NOT EXISTS task_parent ON task(parent_id) WHERE parent_id IS NOT NULL",
-          "CREATE INDEX IF NOT EXISTS task_list_order ON task(completed_at IS NOT NULL, due_date IS NULL, "
-          "due_date, priority, created_at) WHERE deleted = 0",
+    for (const std::string& index :
+         {std::string("CREATE INDEX IF NOT EXISTS task_open_due ON task(due_date) "
+                      "WHERE deleted = 0 AND completed_at IS NULL"),
+          std::string(
+              "CREATE INDEX IF NOT EXISTS task_parent ON task(parent_id) WHERE parent_id IS NOT NULL"),
+          std::string("CREATE INDEX IF NOT EXISTS task_list_order ON task(completed_at IS NOT NULL, "
+                      "due_date IS NULL, due_date, priority, created_at) WHERE deleted = 0"),
           // The completions since a cut-off: those in the stored form by range, the few in another form
           // apart.
-          "CREATE INDEX IF NOT EXISTS task_completed ON task(completed_at) "
-          "WHERE deleted = 0 AND completed_at IS NOT NULL",
-          "CREATE INDEX IF NOT EXISTS task_completed_odd ON task(completed_at) WHERE deleted = 0 AND "
-          "completed_at "
-          "IS NOT NULL AND completed_at NOT GLOB "
-          "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]Z'"}) {
+          std::string("CREATE INDEX IF NOT EXISTS task_completed ON task(completed_at) "
+                      "WHERE deleted = 0 AND completed_at IS NOT NULL"),
+          std::string("CREATE INDEX IF NOT EXISTS task_completed_odd ON task(completed_at) WHERE deleted = 0 "
+                      "AND completed_at IS NOT NULL AND completed_at NOT GLOB ") +
+              rows::kStoredInstantGlob}) {
         VANTLE_TRY_VOID(sql::exec(raw, index));
     }
     VANTLE_TRY_VOID(sql::exec(raw, "INSERT OR IGNORE INTO project (id, name, color, is_inbox, updated_at) "

@@ -28,17 +28,13 @@ StoreResult<Task> get_task(sqlite3* db, std::string_view id) {
     return reader.read(st);
 }
 
-// The stored form of a completion instant, for GLOB: completions in it compare as text.
-constexpr const char* kStoredInstant =
-    "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9].[0-9][0-9][0-9]Z'";
-
 // SQL truth of "the completion in `column` is at or after ?1", ?1 being an instant in the store's form.
 // Completions written in that form compare as text; any other form a file may hold is compared by its
 // instant, and one that is no instant at all counts as recent, so a filter never hides a task it can't date.
 // Each form is its own term, so the two partial indexes on completed_at serve them.
 std::string completed_since(std::string_view column) {
     std::string c(column);
-    std::string glob = std::string(" GLOB ") + kStoredInstant;
+    std::string glob = std::string(" GLOB ") + rows::kStoredInstantGlob;
     return "((" + c + " >= ?1 AND " + c + glob + ") OR (" + c + " NOT" + glob + " AND coalesce(julianday(" +
            c + ") >= julianday(?1), 1)))";
 }
@@ -58,7 +54,7 @@ std::string open_tasks_query() {
                                             " ORDER BY due_date IS NULL, due_date, priority, created_at";
 }
 std::string kept_completed_query() {
-    std::string glob = std::string(" GLOB ") + kStoredInstant;
+    std::string glob = std::string(" GLOB ") + rows::kStoredInstantGlob;
     return std::string(rows::kSelectTask) +
            " WHERE rowid IN ("
            "SELECT rowid FROM task WHERE deleted = 0 AND completed_at IS NOT NULL AND completed_at >= ?1 AND "
