@@ -3,6 +3,8 @@ import './app.css';
 import AppBootstrap from './app/AppBootstrap.svelte';
 import { applySettings, initialSettings } from './data/settings';
 
+// Start-up steps are marked for the desktop benchmark (the host prints them when asked to).
+performance.mark('vantle-module-start');
 const target = document.getElementById('app');
 if (!target) throw new Error('the page has no #app element');
 
@@ -14,3 +16,4 @@ mount(AppBootstrap, {
   target,
   props: { chrome: 'windows', client: 'windows', version: __VANTLE_VERSION__ },
 });
+performance.mark('vantle-mounted');

@@ -480,6 +480,7 @@ export class AppRootState implements LiveState {
       }
     }
     this.settingsLoaded = true;
+    performance.mark('vantle-settings-loaded');
     const migrated = migrateFilters(this.settings);
     if (migrated) await this.saveSettings(migrated);
 
@@ -491,6 +492,7 @@ export class AppRootState implements LiveState {
       this.loading = false;
       this.report(`Something went wrong: ${errorText(err)}`);
     }
+    performance.mark('vantle-lists-loaded');
     // The frame hands in the add key's step (My day with its composer open).
     stops.push(onQuickAdd(quickAdd));
     if (this.notificationFeed) stops.push(this.followNotifications(this.notificationFeed));

@@ -2,9 +2,29 @@
 
 #include "bridge_call.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <string>
 
 namespace vantle::shell {
+
+namespace {
+
+// A page mark's name as printed, or empty when it is not a short lower-case name: the page's
+// text never reaches the output as it is.
+std::string page_mark_name(const std::string& args_json) {
+    auto args = nlohmann::json::parse(args_json, nullptr, false);
+    if (!args.is_object() || !args.contains("name") || !args["name"].is_string()) {
+        return {};
+    }
+    auto name = args["name"].get<std::string>();
+    bool plain = !name.empty() && name.size() <= 40 &&
+                 std::ranges::all_of(name, [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+    return plain ? name : std::string();
+}
+
+} // namespace
 
 core::CommandReply Bridge::answer(std::string_view message) {
     auto call = parse_bridge_call(message);
@@ -13,9 +33,10 @@ core::CommandReply Bridge::answer(std::string_view message) {
     }
     if (m_marks.enabled()) {
         if (call->command == "__startup_mark") {
-            // Only the two names the marks script sends; nothing else from the page is printed.
-            const bool painted = call->args_json.find("\"view-painted\"") != std::string::npos;
-            m_marks.mark(painted ? "view-painted" : "first-page-script");
+            // The marks script forwards the interface's own start-up marks by name.
+            if (auto name = page_mark_name(call->args_json); !name.empty()) {
+                m_marks.mark(name);
+            }
             return std::string("null");
         }
         if (m_first_call) {

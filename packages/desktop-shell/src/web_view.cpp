@@ -123,11 +123,13 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
         add_page_script(content.get(),
                         "window.webkit.messageHandlers.vantle.postMessage("
                         "JSON.stringify({cmd: '__startup_mark', args: {name: 'first-page-script'}}));"
-                        // The interface marks "vantle-view-painted" once the first view shows its data.
+                        // The interface's own marks ("vantle-view-painted" once the first view shows
+                        // its data, and the steps before it) print without their prefix.
                         "new PerformanceObserver((list) => {"
-                        "  if (list.getEntriesByName('vantle-view-painted').length)"
-                        "    window.webkit.messageHandlers.vantle.postMessage("
-                        "      JSON.stringify({cmd: '__startup_mark', args: {name: 'view-painted'}}));"
+                        "  for (const entry of list.getEntries())"
+                        "    if (entry.name.startsWith('vantle-'))"
+                        "      window.webkit.messageHandlers.vantle.postMessage(JSON.stringify("
+                        "        {cmd: '__startup_mark', args: {name: entry.name.slice(7)}}));"
                         "}).observe({type: 'mark', buffered: true});");
     }
     // The marker object first: the notification and link scripts use it.

@@ -76,9 +76,12 @@ TEST_F(BridgeTest, WithMarksPrintsThePagesMarksAndTheFirstCallOnce) {
     EXPECT_EQ(bridge.answer(R"({"cmd":"__startup_mark","args":{"name":"first-page-script"}})"), "null");
     EXPECT_EQ(bridge.answer(R"({"cmd":"list_tasks","args":{}})"), "[]");
     EXPECT_TRUE(bridge.answer(R"({"cmd":"list_projects","args":{}})").has_value());
-    // Any other name from the page prints as the first page script, never as itself.
+    // A short lower-case name prints as itself; any other text from the page prints nothing.
     EXPECT_EQ(bridge.answer(R"({"cmd":"__startup_mark","args":{"name":"view-painted"}})"), "null");
-    EXPECT_EQ(bridge.answer(R"({"cmd":"__startup_mark","args":{"name":"anything\nelse"}})"), "null");
+    for (const char* args : {R"({"name":"anything\nelse"})", R"({"name":"Caps"})", R"({"name":7})", "{}",
+                             R"({"name":"a-name-longer-than-forty-letters-is-refused"})"}) {
+        EXPECT_EQ(bridge.answer(std::string(R"({"cmd":"__startup_mark","args":)") + args + "}"), "null");
+    }
     std::string out = testing::internal::GetCapturedStderr();
     std::string names;
     for (std::size_t start = 0; start < out.size();) {
@@ -88,8 +91,7 @@ TEST_F(BridgeTest, WithMarksPrintsThePagesMarksAndTheFirstCallOnce) {
         start = end + 1;
     }
     EXPECT_EQ(names, "vantle-mark first-page-script|vantle-mark first-call list_tasks|"
-                     "vantle-dispatch list_tasks|vantle-dispatch list_projects|vantle-mark view-painted|"
-                     "vantle-mark first-page-script|");
+                     "vantle-dispatch list_tasks|vantle-dispatch list_projects|vantle-mark view-painted|");
 }
 
 } // namespace
