@@ -1,25 +1,23 @@
 // The icons a list can wear instead of its kind's emoji, stored in `cover` as "icon:{name}".
-import {
-  Book,
-  Briefcase,
-  Camera,
-  Dumbbell,
-  Film,
-  Gift,
-  Globe,
-  GraduationCap,
-  Heart,
-  House,
-  Leaf,
-  Map,
-  Mountain,
-  Music,
-  Palette,
-  Plane,
-  Star,
-  Trophy,
-  Utensils,
-} from '@lucide/svelte';
+import Book from '@lucide/svelte/icons/book';
+import Briefcase from '@lucide/svelte/icons/briefcase';
+import Camera from '@lucide/svelte/icons/camera';
+import Dumbbell from '@lucide/svelte/icons/dumbbell';
+import Film from '@lucide/svelte/icons/film';
+import Gift from '@lucide/svelte/icons/gift';
+import Globe from '@lucide/svelte/icons/globe';
+import GraduationCap from '@lucide/svelte/icons/graduation-cap';
+import Heart from '@lucide/svelte/icons/heart';
+import House from '@lucide/svelte/icons/house';
+import Leaf from '@lucide/svelte/icons/leaf';
+import Map from '@lucide/svelte/icons/map';
+import Mountain from '@lucide/svelte/icons/mountain';
+import Music from '@lucide/svelte/icons/music';
+import Palette from '@lucide/svelte/icons/palette';
+import Plane from '@lucide/svelte/icons/plane';
+import Star from '@lucide/svelte/icons/star';
+import Trophy from '@lucide/svelte/icons/trophy';
+import Utensils from '@lucide/svelte/icons/utensils';
 import type { Component } from 'svelte';
 
 export const LIST_ICONS: readonly { name: string; label: string; icon: Component }[] = [

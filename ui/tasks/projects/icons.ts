@@ -1,61 +1,59 @@
 // The project icon set: a stable key stored on the project, a label for the picker
 // and extra words the picker's search matches.
-import {
-  Baby,
-  Bug,
-  Briefcase,
-  Brush,
-  Building2,
-  Calendar,
-  Camera,
-  Car,
-  ChartColumn,
-  ListChecks,
-  Cloud,
-  Code,
-  Coffee,
-  Database,
-  Dumbbell,
-  Film,
-  FlaskConical,
-  Flag,
-  Folder,
-  Gamepad2,
-  Gift,
-  Globe,
-  GraduationCap,
-  Heart,
-  House,
-  Leaf,
-  Lightbulb,
-  Mail,
-  Map as MapIcon,
-  Megaphone,
-  MessageCircle,
-  Monitor,
-  Mountain,
-  Music,
-  Palette,
-  PawPrint,
-  Plane,
-  Rocket,
-  Server,
-  Shield,
-  ShoppingCart,
-  Smartphone,
-  Sparkles,
-  Star,
-  Store,
-  Target,
-  Trophy,
-  Tv,
-  Users,
-  Utensils,
-  BookOpen,
-  Wallet,
-  Wrench,
-  Zap,
-} from '@lucide/svelte';
+import Baby from '@lucide/svelte/icons/baby';
+import Bug from '@lucide/svelte/icons/bug';
+import Briefcase from '@lucide/svelte/icons/briefcase';
+import Brush from '@lucide/svelte/icons/brush';
+import Building2 from '@lucide/svelte/icons/building-2';
+import Calendar from '@lucide/svelte/icons/calendar';
+import Camera from '@lucide/svelte/icons/camera';
+import Car from '@lucide/svelte/icons/car';
+import ChartColumn from '@lucide/svelte/icons/chart-column';
+import ListChecks from '@lucide/svelte/icons/list-checks';
+import Cloud from '@lucide/svelte/icons/cloud';
+import Code from '@lucide/svelte/icons/code';
+import Coffee from '@lucide/svelte/icons/coffee';
+import Database from '@lucide/svelte/icons/database';
+import Dumbbell from '@lucide/svelte/icons/dumbbell';
+import Film from '@lucide/svelte/icons/film';
+import FlaskConical from '@lucide/svelte/icons/flask-conical';
+import Flag from '@lucide/svelte/icons/flag';
+import Folder from '@lucide/svelte/icons/folder';
+import Gamepad2 from '@lucide/svelte/icons/gamepad-2';
+import Gift from '@lucide/svelte/icons/gift';
+import Globe from '@lucide/svelte/icons/globe';
+import GraduationCap from '@lucide/svelte/icons/graduation-cap';
+import Heart from '@lucide/svelte/icons/heart';
+import House from '@lucide/svelte/icons/house';
+import Leaf from '@lucide/svelte/icons/leaf';
+import Lightbulb from '@lucide/svelte/icons/lightbulb';
+import Mail from '@lucide/svelte/icons/mail';
+import MapIcon from '@lucide/svelte/icons/map';
+import Megaphone from '@lucide/svelte/icons/megaphone';
+import MessageCircle from '@lucide/svelte/icons/message-circle';
+import Monitor from '@lucide/svelte/icons/monitor';
+import Mountain from '@lucide/svelte/icons/mountain';
+import Music from '@lucide/svelte/icons/music';
+import Palette from '@lucide/svelte/icons/palette';
+import PawPrint from '@lucide/svelte/icons/paw-print';
+import Plane from '@lucide/svelte/icons/plane';
+import Rocket from '@lucide/svelte/icons/rocket';
+import Server from '@lucide/svelte/icons/server';
+import Shield from '@lucide/svelte/icons/shield';
+import ShoppingCart from '@lucide/svelte/icons/shopping-cart';
+import Smartphone from '@lucide/svelte/icons/smartphone';
+import Sparkles from '@lucide/svelte/icons/sparkles';
+import Star from '@lucide/svelte/icons/star';
+import Store from '@lucide/svelte/icons/store';
+import Target from '@lucide/svelte/icons/target';
+import Trophy from '@lucide/svelte/icons/trophy';
+import Tv from '@lucide/svelte/icons/tv';
+import Users from '@lucide/svelte/icons/users';
+import Utensils from '@lucide/svelte/icons/utensils';
+import BookOpen from '@lucide/svelte/icons/book-open';
+import Wallet from '@lucide/svelte/icons/wallet';
+import Wrench from '@lucide/svelte/icons/wrench';
+import Zap from '@lucide/svelte/icons/zap';
 
 export type IconComponent = typeof Folder;
 

@@ -1,6 +1,9 @@
 // The starting points of the "New project" dialog: each template's task lines are
 // quick-add lines, read by the create-project action.
-import { CalendarCheck, CalendarDays, FileText, Target } from '@lucide/svelte';
+import CalendarCheck from '@lucide/svelte/icons/calendar-check';
+import CalendarDays from '@lucide/svelte/icons/calendar-days';
+import FileText from '@lucide/svelte/icons/file-text';
+import Target from '@lucide/svelte/icons/target';
 import type { IconComponent } from './icons';
 import type { ProjectTemplate } from '../../data/actions';
 
