@@ -257,10 +257,10 @@ describe('task detail panel', () => {
     await rest.getByRole('button', { name: 'Open picture: dot' }).waitFor();
     await rest.getByText('Notes').waitFor();
     const html = await rest.evaluate((el) => el.innerHTML);
-    await rest
-      .getByRole('link', { name: 'link' })
-      .click({ modifiers: ['Alt'] })
-      .catch(() => {});
+    // The javascript: address may be dropped altogether (then there is no link to click); waiting
+    // for one would only run out the click's 30 s timeout.
+    const link = rest.getByRole('link', { name: 'link' });
+    if ((await link.count()) > 0) await link.click({ modifiers: ['Alt'] });
     await page.waitForTimeout(300);
     assert.equal(await page.evaluate(() => /** @type {any} */ (window).__vantleHit), undefined);
     const attrs = await rest.evaluate((el) =>
