@@ -13,6 +13,7 @@ import {
   cpSync,
   existsSync,
   mkdtempSync,
+  rmSync,
   readFileSync,
   readdirSync,
 } from "node:fs";
@@ -313,11 +314,16 @@ const home = freshHome();
 async function paintRuns(h, label) {
   const painted = [];
   const pageScript = [];
+  const fromNavigation = [];
   let memory;
   for (let i = 0; i < RUNS; i++) {
     const { app, m } = await launchUntil(h, "view-painted");
     painted.push(m["view-painted"]);
     pageScript.push(m["first-page-script"]);
+    const page = app.out.stderr.match(
+      /^vantle-page-mark view-painted ([\d.]+)$/m,
+    );
+    if (page) fromNavigation.push(Number(page[1]));
     if (i === RUNS - 1) {
       await sleep(2000);
       memory = memoryTree(app.pid);
@@ -328,7 +334,10 @@ async function paintRuns(h, label) {
   console.log(
     `  ${" ".repeat(label.length)}  exec -> My day painted    ${fmt(painted)}`,
   );
-  return { painted, memory };
+  console.log(
+    `  ${" ".repeat(label.length)}  navigation -> painted     ${fmt(fromNavigation)}`,
+  );
+  return { painted, fromNavigation, memory };
 }
 
 // 100,000 stored: the 10,000 above plus 90,000 completed over three years, written straight into the file.
@@ -398,6 +407,7 @@ const waitPainted = async () => {
 };
 const server = await serve(new URL("../../ui/dist", import.meta.url).pathname);
 const browserPainted = [];
+const browserExec = [];
 const appMemory = [];
 try {
   const browser = await launchChromium();
@@ -416,22 +426,43 @@ try {
     `  Chromium, ${TASKS} tasks (navigation -> My day painted) ${fmt(browserPainted)}`,
   );
 
-  // Chromium as an app window (--app, on the virtual display), for its memory with the same data.
-  for (let i = 0; i < Math.min(3, RUNS); i++) {
-    const app = await launchAppWindow(server.url, withCache(home.env));
-    const { context } = app;
-    try {
-      const [page] = context.pages();
-      await page.waitForLoadState();
-      await page.evaluate(localTasks, [TASKS, localDay(0)]);
-      await page.reload();
-      await page.evaluate(waitPainted);
-      await sleep(2000);
-      appMemory.push(memoryTree(process.pid, (name) => /^chrom/i.test(name)));
-    } finally {
-      await app.close();
+  // Chromium as an app window (--app, on the virtual display) started the way ours is: from exec to My
+  // day painted, the tasks already in its profile's local storage (the first start puts them there).
+  // Then its memory with the same data.
+  const profile = mkdtempSync(join(tmpdir(), "vantle-bench-chromium-"));
+  try {
+    for (let i = 0; i <= RUNS; i++) {
+      const launched = Date.now();
+      const app = await launchAppWindow(server.url, withCache(home.env), {
+        profile,
+      });
+      const { context } = app;
+      try {
+        const [page] = context.pages();
+        await page.waitForLoadState();
+        if (i === 0) {
+          await page.evaluate(localTasks, [TASKS, localDay(0)]);
+          continue;
+        }
+        const painted = await page.evaluate(waitPainted);
+        const origin = await page.evaluate(() => performance.timeOrigin);
+        browserExec.push(origin + painted - launched);
+        if (i <= 3) {
+          await sleep(2000);
+          appMemory.push(
+            memoryTree(process.pid, (name) => /^chrom/i.test(name)),
+          );
+        }
+      } finally {
+        await app.close();
+      }
     }
+  } finally {
+    rmSync(profile, { recursive: true, force: true });
   }
+  console.log(
+    `  Chromium --app, ${TASKS} tasks (exec -> My day painted)  ${fmt(browserExec)}`,
+  );
 } finally {
   await server.close();
 }
@@ -443,7 +474,19 @@ ratio(
   empty.painted,
   1.5,
 );
-ratio(`painted: ${TASKS} tasks / Chromium`, tenK.painted, browserPainted, 2);
+// Like with like: both from exec, and both from the page's navigation.
+ratio(
+  `painted: ${TASKS} tasks / Chromium, from exec`,
+  tenK.painted,
+  browserExec,
+  2,
+);
+ratio(
+  `painted: ${TASKS} tasks / Chromium, from navigation`,
+  tenK.fromNavigation,
+  browserPainted,
+  2,
+);
 ratio(
   `painted: ${STORED} stored / ${TASKS} tasks`,
   hundredK.painted,

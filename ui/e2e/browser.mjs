@@ -46,13 +46,15 @@ export function watchErrors(page) {
 }
 
 /**
- * Chromium as an app window (`--app`) on the current display, with a fresh profile; for figures
- * that compare the desktop window with the browser showing the same interface.
+ * Chromium as an app window (`--app`) on the current display, with a fresh profile (or the one
+ * given); for figures that compare the desktop window with the browser showing the same interface.
  * @param {string} url
  * @param {Record<string, string | undefined>} [env]
+ * @param {{ profile?: string }} [options]
  */
-export async function launchAppWindow(url, env) {
-  const dir = mkdtempSync(join(tmpdir(), 'vantle-app-'));
+export async function launchAppWindow(url, env, { profile } = {}) {
+  // A given profile folder is kept (its local storage carries over to the next start).
+  const dir = profile ?? mkdtempSync(join(tmpdir(), 'vantle-app-'));
   const context = await chromium.launchPersistentContext(dir, {
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     headless: false,
@@ -64,7 +66,7 @@ export async function launchAppWindow(url, env) {
     context,
     close: async () => {
       await context.close();
-      rmSync(dir, { recursive: true, force: true });
+      if (!profile) rmSync(dir, { recursive: true, force: true });
     },
   };
 }

@@ -5,23 +5,37 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace vantle::shell {
 
 namespace {
 
-// A page mark's name as printed, or empty when it is not a short lower-case name: the page's
-// text never reaches the output as it is.
-std::string page_mark_name(const std::string& args_json) {
+struct PageMark {
+    std::string name;    // empty when the page sent anything but a short lower-case name
+    double page_ms = -1; // the page's own time of the mark, or negative when it sent none
+};
+
+// The page's text never reaches the output as it is: only a plain name and a finite time.
+PageMark page_mark(const std::string& args_json) {
     auto args = nlohmann::json::parse(args_json, nullptr, false);
     if (!args.is_object() || !args.contains("name") || !args["name"].is_string()) {
         return {};
     }
+    PageMark mark;
     auto name = args["name"].get<std::string>();
-    bool plain = !name.empty() && name.size() <= 40 &&
-                 std::ranges::all_of(name, [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
-    return plain ? name : std::string();
+    if (!name.empty() && name.size() <= 40 &&
+        std::ranges::all_of(name, [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; })) {
+        mark.name = std::move(name);
+    }
+    if (args.contains("at") && args["at"].is_number()) {
+        double at = args["at"].get<double>();
+        if (std::isfinite(at) && at >= 0) {
+            mark.page_ms = at;
+        }
+    }
+    return mark;
 }
 
 } // namespace
@@ -34,8 +48,11 @@ core::CommandReply Bridge::answer(std::string_view message) {
     if (m_marks.enabled()) {
         if (call->command == "__startup_mark") {
             // The marks script forwards the interface's own start-up marks by name.
-            if (auto name = page_mark_name(call->args_json); !name.empty()) {
-                m_marks.mark(name);
+            if (auto mark = page_mark(call->args_json); !mark.name.empty()) {
+                m_marks.mark(mark.name);
+                if (mark.page_ms >= 0) {
+                    m_marks.page_mark(mark.name, mark.page_ms);
+                }
             }
             return std::string("null");
         }

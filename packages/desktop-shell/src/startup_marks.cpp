@@ -26,6 +26,12 @@ void StartupMarks::mark(std::string_view name) const {
     }
 }
 
+void StartupMarks::page_mark(std::string_view name, double page_ms) const {
+    if (m_enabled) {
+        std::fprintf(stderr, "vantle-page-mark %s %.1f\n", std::string(name).c_str(), page_ms);
+    }
+}
+
 void StartupMarks::dispatch_time(std::string_view command, long long started_ns) const {
     if (m_enabled) {
         std::fprintf(stderr, "vantle-dispatch %s %.3f\n", std::string(command).c_str(),

@@ -19,6 +19,8 @@ public:
     bool enabled() const { return m_enabled; }
     // "vantle-mark NAME MS", milliseconds since t0 with one decimal.
     void mark(std::string_view name) const;
+    // "vantle-page-mark NAME MS": a mark the page took, at its own time (milliseconds from its navigation).
+    void page_mark(std::string_view name, double page_ms) const;
     // "vantle-dispatch COMMAND MS": how long the core took for one call, from `started_ns`.
     void dispatch_time(std::string_view command, long long started_ns) const;
 

@@ -120,17 +120,19 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
     g_signal_connect(content.get(), "script-message-with-reply-received::vantle",
                      G_CALLBACK(on_script_message), &handlers);
     if (options.startup_marks) {
-        add_page_script(content.get(),
-                        "window.webkit.messageHandlers.vantle.postMessage("
-                        "JSON.stringify({cmd: '__startup_mark', args: {name: 'first-page-script'}}));"
-                        // The interface's own marks ("vantle-view-painted" once the first view shows
-                        // its data, and the steps before it) print without their prefix.
-                        "new PerformanceObserver((list) => {"
-                        "  for (const entry of list.getEntries())"
-                        "    if (entry.name.startsWith('vantle-'))"
-                        "      window.webkit.messageHandlers.vantle.postMessage(JSON.stringify("
-                        "        {cmd: '__startup_mark', args: {name: entry.name.slice(7)}}));"
-                        "}).observe({type: 'mark', buffered: true});");
+        add_page_script(
+            content.get(),
+            "window.webkit.messageHandlers.vantle.postMessage("
+            "JSON.stringify({cmd: '__startup_mark', args: {name: 'first-page-script'}}));"
+            // The interface's own marks ("vantle-view-painted" once the first view shows
+            // its data, and the steps before it) print without their prefix, on arrival
+            // and at the page's own time (from its navigation; the observer delivers late).
+            "new PerformanceObserver((list) => {"
+            "  for (const entry of list.getEntries())"
+            "    if (entry.name.startsWith('vantle-'))"
+            "      window.webkit.messageHandlers.vantle.postMessage(JSON.stringify("
+            "        {cmd: '__startup_mark', args: {name: entry.name.slice(7), at: entry.startTime}}));"
+            "}).observe({type: 'mark', buffered: true});");
     }
     // The marker object first: the notification and link scripts use it.
     for (const char* name : {"bridge.js", "notifications.js", "links.js"}) {

@@ -77,7 +77,9 @@ TEST_F(BridgeTest, WithMarksPrintsThePagesMarksAndTheFirstCallOnce) {
     EXPECT_EQ(bridge.answer(R"({"cmd":"list_tasks","args":{}})"), "[]");
     EXPECT_TRUE(bridge.answer(R"({"cmd":"list_projects","args":{}})").has_value());
     // A short lower-case name prints as itself; any other text from the page prints nothing.
-    EXPECT_EQ(bridge.answer(R"({"cmd":"__startup_mark","args":{"name":"view-painted"}})"), "null");
+    EXPECT_EQ(bridge.answer(R"({"cmd":"__startup_mark","args":{"name":"view-painted","at":812.25}})"),
+              "null");
+    EXPECT_EQ(bridge.answer(R"({"cmd":"__startup_mark","args":{"name":"started","at":"soon"}})"), "null");
     for (const char* args : {R"({"name":"anything\nelse"})", R"({"name":"Caps"})", R"({"name":7})", "{}",
                              R"({"name":"a-name-longer-than-forty-letters-is-refused"})"}) {
         EXPECT_EQ(bridge.answer(std::string(R"({"cmd":"__startup_mark","args":)") + args + "}"), "null");
@@ -91,7 +93,9 @@ TEST_F(BridgeTest, WithMarksPrintsThePagesMarksAndTheFirstCallOnce) {
         start = end + 1;
     }
     EXPECT_EQ(names, "vantle-mark first-page-script|vantle-mark first-call list_tasks|"
-                     "vantle-dispatch list_tasks|vantle-dispatch list_projects|vantle-mark view-painted|");
+                     "vantle-dispatch list_tasks|vantle-dispatch list_projects|vantle-mark view-painted|"
+                     "vantle-page-mark view-painted|vantle-mark started|");
+    EXPECT_NE(out.find("vantle-page-mark view-painted 812.2"), std::string::npos) << out;
 }
 
 } // namespace
