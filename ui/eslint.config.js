@@ -11,6 +11,13 @@ import svelteConfig from './svelte.config.js';
 const ORDER = 'imports run app/ → tasks/, growth/, team/ → components/ → data/';
 const FEATURES = ['tasks', 'growth', 'team'];
 
+// The icon library's index loads every one of its thousands of icons wherever it is not
+// tree-shaken (each unit-test file), so each icon is imported from its own file.
+const ICON_INDEX = {
+  name: '@lucide/svelte',
+  message: "import each icon from its own file: '@lucide/svelte/icons/NAME'.",
+};
+
 /**
  * A no-restricted-imports setting that refuses relative imports of the given folders.
  * @param {string[]} folders
@@ -21,6 +28,7 @@ function refuse(folders, why) {
   return [
     'error',
     {
+      paths: [ICON_INDEX],
       patterns: folders.map((folder) => ({
         regex: `^(\\.\\./)+${folder}(/|$)`,
         message: `${why} (${ORDER}).`,
@@ -89,6 +97,7 @@ export default ts.config(
   },
   {
     rules: {
+      'no-restricted-imports': ['error', { paths: [ICON_INDEX] }],
       '@typescript-eslint/no-unused-vars': [
         'error',
         { argsIgnorePattern: '^_', varsIgnorePattern: '^_' },
