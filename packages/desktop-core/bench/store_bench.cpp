@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +19,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -386,8 +389,11 @@ using WriteStep = std::function<double(std::string& error)>;
 // Writes wait on the disk, whose delay other work on a shared machine changes several times over from one
 // second to the next. The command and its baseline therefore take turns in one loop, so both meet the same
 // disk: the time is the command's, the baseline's is the counter baseline_us.
+// Besides the means, the medians of both: a single slow flush of the disk moves a mean of 200 writes by
+// several percent, and the median is what a person meets on most writes.
 void interleaved(benchmark::State& s, const WriteStep& command, const WriteStep& baseline) {
-    double baseline_total = 0;
+    std::vector<double> ours;
+    std::vector<double> theirs;
     std::string error;
     for (auto _ : s) {
         double a = command(error);
@@ -397,9 +403,17 @@ void interleaved(benchmark::State& s, const WriteStep& command, const WriteStep&
             return;
         }
         s.SetIterationTime(a);
-        baseline_total += b;
+        ours.push_back(a);
+        theirs.push_back(b);
     }
-    s.counters["baseline_us"] = baseline_total / static_cast<double>(s.iterations()) * 1e6;
+    auto median_us = [](std::vector<double>& xs) {
+        std::ranges::nth_element(xs, xs.begin() + static_cast<std::ptrdiff_t>(xs.size() / 2));
+        return xs[xs.size() / 2] * 1e6;
+    };
+    s.counters["baseline_us"] =
+        std::accumulate(theirs.begin(), theirs.end(), 0.0) / static_cast<double>(theirs.size()) * 1e6;
+    s.counters["median_us"] = median_us(ours);
+    s.counters["baseline_median_us"] = median_us(theirs);
 }
 
 // A command whose reply is timed; the due-count refresh it asks for runs after the reply, untimed, as the
@@ -539,15 +553,21 @@ public:
                 std::string key = r.run_name.function_name + "/" + r.run_name.args;
                 wall[key] = r.GetAdjustedRealTime();
                 cpu[key] = r.GetAdjustedCPUTime();
-                if (auto c = r.counters.find("baseline_us"); c != r.counters.end()) {
-                    baseline_wall[key] = c->second;
+                for (auto [name, into] :
+                     {std::pair{"baseline_us", &baseline_wall}, std::pair{"median_us", &median},
+                      std::pair{"baseline_median_us", &baseline_median}}) {
+                    if (auto c = r.counters.find(name); c != r.counters.end()) {
+                        (*into)[key] = c->second;
+                    }
                 }
             }
         }
     }
     std::map<std::string, double> wall;
     std::map<std::string, double> cpu;
-    std::map<std::string, double> baseline_wall; // of the writes, measured in turn with the command
+    std::map<std::string, double> baseline_wall;   // of the writes, measured in turn with the command
+    std::map<std::string, double> median;          // of the writes: the command's median wall time
+    std::map<std::string, double> baseline_median; // and its baseline's
 };
 
 } // namespace
@@ -610,8 +630,20 @@ int main(int argc, char** argv) {
             if (a == times.end() || b == b_end || b->second <= 0) {
                 continue;
             }
-            std::printf("  %-20s %7d tasks: %8.1f us vs %8.1f us  = %.2fx", p.name, n, a->second, b->second,
-                        a->second / b->second);
+            std::string key = std::string(p.name) + size;
+            auto m = reporter.median.find(key);
+            auto mb = reporter.baseline_median.find(key);
+            if (m != reporter.median.end() && mb != reporter.baseline_median.end() && mb->second > 0) {
+                // Writes: the target is on the medians; the means follow for the record.
+                std::printf(
+                    "  %-20s %7d tasks: %8.1f us vs %8.1f us  = %.2fx (medians; means %.1f vs %.1f us = "
+                    "%.2fx)",
+                    p.name, n, m->second, mb->second, m->second / mb->second, a->second, b->second,
+                    a->second / b->second);
+            } else {
+                std::printf("  %-20s %7d tasks: %8.1f us vs %8.1f us  = %.2fx", p.name, n, a->second,
+                            b->second, a->second / b->second);
+            }
             if (p.target > 0) {
                 std::printf("  (target <= %.1fx)", p.target);
             }
