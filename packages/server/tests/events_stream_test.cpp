@@ -37,12 +37,13 @@ bool is_message(const Frame& f) {
 
 class EventsTest : public ::testing::TestWithParam<Backend> {
 protected:
-    void start(std::vector<std::string> args = {}) {
+    // A skip in SetUp skips the test's body too; in a helper it would only return from the helper.
+    void SetUp() override {
         if (GetParam() == Backend::Postgres && !postgres_url()) {
             GTEST_SKIP() << "VANTLE_TEST_PG_URL is not set (scripts/test.sh starts a PostgreSQL and sets it)";
         }
-        server.emplace(GetParam(), std::move(args));
     }
+    void start(std::vector<std::string> args = {}) { server.emplace(GetParam(), std::move(args)); }
     void TearDown() override {
         if (server && server->running()) {
             EXPECT_EQ(server->stop(), 0) << server->log();
