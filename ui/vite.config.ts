@@ -70,5 +70,9 @@ export default defineConfig({
     exclude: ['node_modules/**', 'dist/**', 'e2e/**'],
     setupFiles: ['./test-setup.ts'],
     restoreMocks: true,
+    // Test files share each worker's modules and page (a fresh module graph and page per file took
+    // three quarters of the run); test-setup.ts unmounts what a test rendered and clears local storage
+    // and the page's inline style after every test (the suite passes in shuffled file orders too).
+    isolate: false,
   },
 });
