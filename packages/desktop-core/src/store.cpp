@@ -122,12 +122,11 @@ std::expected<std::unique_ptr<Store>, StoreError> Store::open(const std::filesys
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_extended_result_codes(raw, 0);
 
+    // No memory-mapped reads: they saved a fifth of a whole-history list at 100,000 tasks (read once a
+    // session at most) but made every write of either connection about 0.3 ms slower.
     for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL",
                                // Every acknowledged write reaches the disk before the command answers.
-                               "PRAGMA synchronous = FULL",
-                               // Reads of a large list visit rows in list order, not file order; mapped
-                               // pages make each visit a memory read instead of a copy out of the file.
-                               "PRAGMA mmap_size = 268435456"}) {
+                               "PRAGMA synchronous = FULL"}) {
         VANTLE_TRY_VOID(sql::exec(raw, pragma));
     }
     VANTLE_TRY_VOID(migrate(raw));
