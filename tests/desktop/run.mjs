@@ -2,7 +2,8 @@
 // Usage: node tests/desktop/run.mjs BUILD_DIR [NAME-FILTER]
 // Prints one line per test and closes with "N passed, N failed".
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { cpSync, existsSync, readFileSync, writeFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   busNameOf,
@@ -340,6 +341,61 @@ test('WebDriver: unknown commands and bad arguments reject with an Error carryin
     await wd.exec(`try { await window.__VANTLE_HOST__.invoke('list_tasks', { n: 1n }); return 'resolved'; }
                            catch (e) { return e instanceof TypeError; }`);
   assert.equal(r, true);
+});
+
+// Replies come through the web process extension in "web-extensions" beside the program; a copy of the
+// program without that folder falls back to script messages. Either way text beyond ASCII arrives intact,
+// an error rejects with the host's message, and the extension's function is the marker object's alone.
+test('WebDriver: calls take the extension beside the program, else script messages, with the same results', async () => {
+  const bare = mkdtempSync(join(tmpdir(), 'vantle-bare-'));
+  later(() => rmSync(bare, { recursive: true, force: true }));
+  for (const name of ['vantle', 'vantle-shell']) cpSync(join(P.build, 'src/main', name), join(bare, name));
+  const title = 'Café “quoted” — ✓ 😀 中文 \\ "done"';
+  for (const [program, route] of [
+    [P.vantle, 'extension'],
+    [join(bare, 'vantle'), 'script-message'],
+  ]) {
+    const wd = await openSession(program, { ...freshHome().env, VANTLE_STARTUP_MARKS: '1' });
+    try {
+      const r = await wd.exec(
+        `const [title, long] = arguments;
+         const host = window.__VANTLE_HOST__;
+         // A short reply travels inside the message, a long one (over 64 KiB) in a memory file.
+         const made = await host.invoke('add_task', { input: { title } });
+         const big = await host.invoke('add_task', { input: { title: 'long', description: long } });
+         const listed = await host.invoke('list_tasks', {});
+         const rejection = await host.invoke('add_task', { input: { title: ' ' } }).then(
+           () => null, (e) => ({ isError: e instanceof Error, message: e.message }));
+         // A frame of our own origin: bridge.js is not injected there, so only the extension's own
+         // main-frame check keeps the function out.
+         const frame = document.createElement('iframe');
+         frame.src = '/no-such-file.txt';
+         await new Promise((ok) => { frame.onload = ok; document.body.appendChild(frame); });
+         const inFrame = '__VANTLE_HOST_CHANNEL__' in frame.contentWindow;
+         frame.remove();
+         return { made: made.title, big: big.description === long,
+                  listed: listed.map((t) => [t.title, t.description === long]).sort(), rejection, inFrame,
+                  inPage: '__VANTLE_HOST_CHANNEL__' in window };`,
+        [title, '€✓😀中 é'.repeat(10000)],
+      );
+      const expected = {
+        made: title,
+        big: true,
+        listed: [
+          [title, false],
+          ['long', true],
+        ].sort(),
+        rejection: { isError: true, message: 'title is required' },
+        inFrame: false,
+        inPage: false,
+      };
+      assert.deepEqual(r, expected, route);
+      const mark = await waitFor('the route mark', () => wd.driver.out.stderr.match(/^vantle-mark bridge (\S+) /m));
+      assert.equal(mark[1], route);
+    } finally {
+      await wd.close();
+    }
+  }
 });
 
 test('WebDriver: the marker object is frozen and cannot be replaced', async () => {

@@ -2,6 +2,10 @@
 // The marker object is how the interface knows it runs in the desktop host.
 (() => {
   'use strict';
+  // The web process extension's call function, when it is loaded: taken and removed before any of the
+  // page's scripts run, so only the marker object can use it.
+  const direct = window.__VANTLE_HOST_CHANNEL__;
+  delete window.__VANTLE_HOST_CHANNEL__;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.vantle;
   if (!channel || Object.prototype.hasOwnProperty.call(window, '__VANTLE_HOST__')) return;
@@ -12,6 +16,23 @@
   const parse = JSON.parse;
   const addListener = window.addEventListener.bind(window);
   const removeListener = window.removeEventListener.bind(window);
+  const PromiseType = Promise;
+  const ErrorType = Error;
+  const decoder = new TextDecoder();
+  const decode = decoder.decode.bind(decoder);
+  // Through the extension a reply arrives as its UTF-8 bytes, decoded here; a script message's reply is
+  // a string the program builds and serialises, far slower for a long list.
+  const send =
+    typeof direct === 'function'
+      ? (body) =>
+          new PromiseType((resolve, reject) =>
+            direct(
+              body,
+              (bytes) => resolve(decode(bytes)),
+              (message) => reject(new ErrorType(message)),
+            ),
+          )
+      : post;
 
   const host = Object.freeze({
     // JSON text both ways: key order survives, and a value JSON cannot carry rejects here
@@ -24,7 +45,7 @@
         return Promise.reject(error);
       }
       // The reply is data: parsed as JSON, never evaluated.
-      return post(body).then((text) => (typeof text === 'string' ? parse(text) : null));
+      return send(body).then((text) => (typeof text === 'string' ? parse(text) : null));
     },
     listen(event, handler) {
       const name = 'vantle:' + String(event);

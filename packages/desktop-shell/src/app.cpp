@@ -74,6 +74,14 @@ std::filesystem::path launcher_path() {
     return path;
 }
 
+// The bridge's web process extension: in "web-extensions" beside this program, in the build tree and once
+// installed (src/main/CMakeLists.txt puts it there). Without it the page calls by script messages alone.
+std::filesystem::path web_extensions_dir() {
+    GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
+    return self ? std::filesystem::path(self.get()).parent_path() / "web-extensions"
+                : std::filesystem::path();
+}
+
 std::expected<void, std::string> open_in_default_program(const std::string& uri) {
     GErrorPtr error;
     if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, out_arg(error))) {
@@ -180,7 +188,9 @@ std::expected<void, std::string> Application::build() {
     }
     m_notifier.set_on_open([this](const std::string& task_id) { open_from_notification(task_id); });
 
-    m_handlers.on_call = [this](std::string_view message) { return m_bridge->answer(message); };
+    m_handlers.on_call = [this](std::string_view message, bridge_channel::Route route) {
+        return m_bridge->answer(message, route);
+    };
     // An address the policy refuses is dropped on purpose; the page has nothing to show for it.
     m_handlers.open_external = [](const std::string& uri) {
         (void)open_in_default_program(uri); // NOLINT(bugprone-unused-return-value)
@@ -202,6 +212,7 @@ std::expected<void, std::string> Application::build() {
         .automation = m_options.automation ? Automation::On : Automation::Off,
         .startup_marks = m_marks.enabled(),
         .server = &m_server_address,
+        .extensions_dir = web_extensions_dir(),
     };
     m_marks.mark("build-started");
     m_view = create_web_view(view_options, m_handlers);

@@ -40,7 +40,7 @@ PageMark page_mark(const std::string& args_json) {
 
 } // namespace
 
-core::CommandReply Bridge::answer(std::string_view message) {
+core::CommandReply Bridge::answer(std::string_view message, bridge_channel::Route route) {
     auto call = parse_bridge_call(message);
     if (!call) {
         return std::unexpected(call.error());
@@ -58,6 +58,8 @@ core::CommandReply Bridge::answer(std::string_view message) {
         }
         if (m_first_call) {
             m_marks.mark("first-call " + call->command);
+            m_marks.mark(route == bridge_channel::Route::Extension ? "bridge extension"
+                                                                   : "bridge script-message");
             m_first_call = false;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge_channel.hpp"
 #include "host_commands.hpp"
 #include "startup_marks.hpp"
 
@@ -20,7 +21,10 @@ public:
     // From here on the core's commands are served.
     void open(core::CommandContext context) { m_context.emplace(std::move(context)); }
 
-    core::CommandReply answer(std::string_view message);
+    // With start-up marks on, the first call also marks the route it came by ("bridge extension" or
+    // "bridge script-message"), so a benchmark or a test can tell which one the page uses.
+    core::CommandReply answer(std::string_view message,
+                              bridge_channel::Route route = bridge_channel::Route::ScriptMessage);
 
 private:
     HostServices m_services;

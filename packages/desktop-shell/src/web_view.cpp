@@ -1,12 +1,23 @@
 #include "web_view.hpp"
 
+#include "bridge_channel.hpp"
 #include "bundle.hpp"
 #include "glib_ptr.hpp"
 #include "policy.hpp"
 #include "scheme.hpp"
 #include "vantle/core/version.hpp"
 
+#include <gio/gunixfdlist.h>
 #include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
 
 namespace vantle::shell {
 
@@ -23,7 +34,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         return TRUE;
     }
     GCharPtr text(jsc_value_to_string(value));
-    core::CommandReply answer = handlers->on_call(text.get());
+    core::CommandReply answer = handlers->on_call(text.get(), bridge_channel::Route::ScriptMessage);
     if (answer) {
         // JSON text, parsed by the marker object: a reply is data, never code. From bytes with their
         // length: the C-string form converts every reply to UTF-16 first, which for a long list costs
@@ -34,6 +45,83 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         webkit_script_message_reply_return_value(reply, result.get());
     } else {
         webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+    }
+    return TRUE;
+}
+
+void reply_with_error(WebKitUserMessage* message, const std::string& text) {
+    // A GVariant string must be UTF-8; a message that quotes odd input is mended rather than lost.
+    GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new(bridge_channel::kError, g_variant_new_string(valid.get())));
+}
+
+// Replies this long travel in a memory file passed with the message: inside the message itself, 3.5 MB
+// took about 15 ms longer between the processes. Shorter ones are cheaper inline.
+constexpr std::size_t kFileReplySize = std::size_t{64} * 1024;
+
+// A sealed memory file holding `text`, or -1 when one cannot be made.
+int reply_file(const std::string& text) {
+    int fd = memfd_create("vantle-reply", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) {
+        return -1;
+    }
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    return fd;
+}
+
+void reply_with_text(WebKitUserMessage* message, std::string text) {
+    if (text.size() >= kFileReplySize) {
+        if (int fd = reply_file(text); fd >= 0) {
+            GObjectPtr<GUnixFDList> files(g_unix_fd_list_new_from_array(&fd, 1));
+            webkit_user_message_send_reply(
+                message, webkit_user_message_new_with_fd_list(bridge_channel::kReply, g_variant_new_handle(0),
+                                                              files.get()));
+            return;
+        }
+        // Without a memory file the reply still goes, only slower.
+    }
+    // The reply's own buffer, handed over without a copy; the bytes free it.
+    auto* owned = new std::string(std::move(text));
+    GBytesPtr bytes(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned));
+    webkit_user_message_send_reply(
+        message,
+        webkit_user_message_new(bridge_channel::kReply,
+                                g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes.get(), TRUE)));
+}
+
+// A call through the web process extension: the reply goes back as bytes, which the page decodes, so
+// this process makes no JavaScript value of it.
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    if (std::strcmp(webkit_user_message_get_name(message), bridge_channel::kCall) != 0) {
+        return FALSE;
+    }
+    auto* handlers = static_cast<WebViewHandlers*>(data);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) {
+        reply_with_error(message, "invalid host call: expected {\"cmd\": string, \"args\": object}");
+        return TRUE;
+    }
+    gsize length = 0;
+    const char* text = g_variant_get_string(parameters, &length);
+    core::CommandReply answer =
+        handlers->on_call(std::string_view(text, length), bridge_channel::Route::Extension);
+    if (answer) {
+        reply_with_text(message, std::move(*answer));
+    } else {
+        reply_with_error(message, answer.error());
     }
     return TRUE;
 }
@@ -114,6 +202,9 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
     // Everything is local: no page cache or large memory caches are worth their memory.
     webkit_web_context_set_cache_model(context_raw, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_app_scheme(context_raw, *options.server);
+    if (!options.extensions_dir.empty()) {
+        webkit_web_context_set_web_extensions_directory(context_raw, options.extensions_dir.c_str());
+    }
 
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kChannel, nullptr);
@@ -161,6 +252,7 @@ WebKitWebView* create_web_view(const WebViewOptions& options, WebViewHandlers& h
     }
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &handlers);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), &handlers);
     g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
                          static_cast<WebViewHandlers*>(data)->on_close();
                      }),

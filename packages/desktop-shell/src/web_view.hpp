@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge_channel.hpp"
 #include "server_address.hpp"
 #include "vantle/core/commands.hpp"
 
@@ -18,14 +19,15 @@ struct WebViewOptions {
     std::filesystem::path data_dir;  // localStorage, IndexedDB and the like
     std::filesystem::path cache_dir; // the engine's caches
     Automation automation = Automation::Off;
-    bool startup_marks = false;      // report the first page script (benchmarks only)
-    ServerAddress* server = nullptr; // the one origin the page may connect to besides its own
+    bool startup_marks = false;           // report the first page script (benchmarks only)
+    ServerAddress* server = nullptr;      // the one origin the page may connect to besides its own
+    std::filesystem::path extensions_dir; // the web process extension's folder; none when empty
 };
 
 // What the view needs from the program. Must outlive the view.
 struct WebViewHandlers {
     // One call from the page: the marker object's JSON text; answers JSON text or the rejection text.
-    std::function<core::CommandReply(std::string_view message)> on_call;
+    std::function<core::CommandReply(std::string_view message, bridge_channel::Route route)> on_call;
     // A web, mail or telephone address the user asked to open outside.
     std::function<void(const std::string& uri)> open_external;
     // The page or the automation session closed the view.

@@ -74,7 +74,8 @@ TEST_F(BridgeTest, WithMarksPrintsThePagesMarksAndTheFirstCallOnce) {
     open_store(bridge);
     testing::internal::CaptureStderr();
     EXPECT_EQ(bridge.answer(R"({"cmd":"__startup_mark","args":{"name":"first-page-script"}})"), "null");
-    EXPECT_EQ(bridge.answer(R"({"cmd":"list_tasks","args":{}})"), "[]");
+    // The first call also names the route the page's calls come by.
+    EXPECT_EQ(bridge.answer(R"({"cmd":"list_tasks","args":{}})", bridge_channel::Route::Extension), "[]");
     EXPECT_TRUE(bridge.answer(R"({"cmd":"list_projects","args":{}})").has_value());
     // A short lower-case name prints as itself; any other text from the page prints nothing.
     EXPECT_EQ(bridge.answer(R"({"cmd":"__startup_mark","args":{"name":"view-painted","at":812.25}})"),
@@ -92,9 +93,10 @@ TEST_F(BridgeTest, WithMarksPrintsThePagesMarksAndTheFirstCallOnce) {
         names += line.substr(0, line.rfind(' ')) + "|";
         start = end + 1;
     }
-    EXPECT_EQ(names, "vantle-mark first-page-script|vantle-mark first-call list_tasks|"
-                     "vantle-dispatch list_tasks|vantle-dispatch list_projects|vantle-mark view-painted|"
-                     "vantle-page-mark view-painted|vantle-mark started|");
+    EXPECT_EQ(names,
+              "vantle-mark first-page-script|vantle-mark first-call list_tasks|"
+              "vantle-mark bridge extension|vantle-dispatch list_tasks|vantle-dispatch "
+              "list_projects|vantle-mark view-painted|vantle-page-mark view-painted|vantle-mark started|");
     EXPECT_NE(out.find("vantle-page-mark view-painted 812.2"), std::string::npos) << out;
 }
 
