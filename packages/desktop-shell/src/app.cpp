@@ -60,14 +60,22 @@ Options parse_options(int argc, char** argv) {
     return options;
 }
 
+// This program's file, or empty when the system does not say.
+std::filesystem::path own_program() {
+    GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
+    return self ? std::filesystem::path(self.get()) : std::filesystem::path();
+}
+
 // The program an autostart entry starts: the `vantle` launcher that started us, else this program.
 std::filesystem::path launcher_path() {
     std::filesystem::path path;
     if (const char* launcher = std::getenv(kLauncherVariable); launcher != nullptr && launcher[0] == '/') {
         path = launcher;
     } else {
-        GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
-        path = self ? self.get() : "vantle";
+        path = own_program();
+        if (path.empty()) {
+            path = "vantle";
+        }
     }
     // Not for the engine's helper processes.
     unsetenv(kLauncherVariable);
@@ -77,9 +85,8 @@ std::filesystem::path launcher_path() {
 // The bridge's web process extension: in "web-extensions" beside this program, in the build tree and once
 // installed (src/main/CMakeLists.txt puts it there). Without it the page calls by script messages alone.
 std::filesystem::path web_extensions_dir() {
-    GCharPtr self(g_file_read_link("/proc/self/exe", nullptr));
-    return self ? std::filesystem::path(self.get()).parent_path() / "web-extensions"
-                : std::filesystem::path();
+    auto self = own_program();
+    return self.empty() ? self : self.parent_path() / "web-extensions";
 }
 
 std::expected<void, std::string> open_in_default_program(const std::string& uri) {
