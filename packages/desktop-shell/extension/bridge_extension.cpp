@@ -1,6 +1,7 @@
-// The web process side of the page's calls. A reply crosses from the program as bytes and reaches the
-// page as a Uint8Array that bridge.js decodes: handing a long reply over as a script message's value
-// costs a JavaScript string in the program and its serialisation, several times the command itself.
+// The web process side of the page's calls. A reply crosses from the program as bytes and is parsed here
+// into a value of the page's engine: handing a long reply over as a script message's value costs a
+// JavaScript string in the program and its serialisation, several times the command itself, and
+// decoding the bytes into a string in the page first costs about as much as the parse.
 #include "bridge_channel.hpp"
 #include "glib_ptr.hpp"
 
@@ -49,17 +50,31 @@ void reject_with(const PendingCall& call, const char* message) {
     settle(call.reject.get(), text.get());
 }
 
-// A Uint8Array of the page's own engine: an array buffer over memory of ours is refused in the web
-// process, so the bytes are copied into one the engine made.
-GObjectPtr<JSCValue> new_byte_array(JSCContext* context, gsize size, void** data) {
-    GObjectPtr<JSCValue> array(jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size));
-    gsize length = 0;
-    *data = jsc_value_typed_array_get_data(array.get(), &length);
-    return array;
+// The reply's UTF-8 text parsed straight into a value of the page's engine. `text` is followed by a NUL,
+// which the parser needs; the program's JSON never holds one, so a NUL inside is refused rather than
+// taken as the end of the text.
+GObjectPtr<JSCValue> parse_reply(JSCContext* context, const char* text, std::size_t size,
+                                 std::string& error) {
+    if (std::memchr(text, '\0', size) != nullptr) {
+        error = "the reply holds a NUL byte";
+        return nullptr;
+    }
+    // Whatever was left on the context before is not this parse's failure.
+    jsc_context_clear_exception(context);
+    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, text));
+    if (JSCException* exception = jsc_context_get_exception(context)) {
+        error = jsc_exception_get_message(exception);
+        jsc_context_clear_exception(context);
+        return nullptr;
+    }
+    if (!value) {
+        error = "the reply is not JSON";
+    }
+    return value;
 }
 
 // A long reply: read from the memory file the program passed with the message.
-GObjectPtr<JSCValue> bytes_from_file(JSCContext* context, GUnixFDList* files, std::string& error) {
+GObjectPtr<JSCValue> parse_file(JSCContext* context, GUnixFDList* files, std::string& error) {
     GErrorPtr fd_error;
     int fd = g_unix_fd_list_get(files, 0, out_arg(fd_error));
     if (fd < 0) {
@@ -72,11 +87,11 @@ GObjectPtr<JSCValue> bytes_from_file(JSCContext* context, GUnixFDList* files, st
         close(fd);
         return nullptr;
     }
-    auto size = static_cast<gsize>(status.st_size);
-    void* data = nullptr;
-    GObjectPtr<JSCValue> array = new_byte_array(context, size, &data);
-    for (gsize done = 0; done < size;) {
-        ssize_t got = pread(fd, static_cast<char*>(data) + done, size - done, static_cast<off_t>(done));
+    auto size = static_cast<std::size_t>(status.st_size);
+    // Not zero-filled first: every byte is read over.
+    auto text = std::make_unique_for_overwrite<char[]>(size + 1);
+    for (std::size_t done = 0; done < size;) {
+        ssize_t got = pread(fd, text.get() + done, size - done, static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -85,22 +100,19 @@ GObjectPtr<JSCValue> bytes_from_file(JSCContext* context, GUnixFDList* files, st
             close(fd);
             return nullptr;
         }
-        done += static_cast<gsize>(got);
+        done += static_cast<std::size_t>(got);
     }
     close(fd);
-    return array;
+    text[size] = '\0';
+    return parse_reply(context, text.get(), size, error);
 }
 
 // A short reply: the byte array inside the message.
-GObjectPtr<JSCValue> bytes_from_message(JSCContext* context, GVariant* parameters) {
+GObjectPtr<JSCValue> parse_message(JSCContext* context, GVariant* parameters, std::string& error) {
     gsize size = 0;
-    const void* source = g_variant_get_fixed_array(parameters, &size, 1);
-    void* data = nullptr;
-    GObjectPtr<JSCValue> array = new_byte_array(context, size, &data);
-    if (size > 0) {
-        std::memcpy(data, source, size);
-    }
-    return array;
+    const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(parameters, &size, 1));
+    std::string text(bytes, size);
+    return parse_reply(context, text.c_str(), text.size(), error);
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
@@ -120,19 +132,19 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
         reject_with(*call, g_variant_get_string(parameters, nullptr));
         return;
     }
-    GObjectPtr<JSCValue> bytes;
+    GObjectPtr<JSCValue> value;
     std::string failure = "the host sent an answer of an unknown kind";
     if (std::strcmp(name, channel::kReply) == 0 && parameters != nullptr) {
         GUnixFDList* files = webkit_user_message_get_fd_list(reply.get());
         if (g_variant_is_of_type(parameters, G_VARIANT_TYPE_HANDLE) && files != nullptr &&
             g_unix_fd_list_get_length(files) == 1) {
-            bytes = bytes_from_file(context, files, failure);
+            value = parse_file(context, files, failure);
         } else if (g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
-            bytes = bytes_from_message(context, parameters);
+            value = parse_message(context, parameters, failure);
         }
     }
-    if (bytes) {
-        settle(call->resolve.get(), bytes.get());
+    if (value) {
+        settle(call->resolve.get(), value.get());
     } else {
         reject_with(*call, ("could not read the host's reply: " + failure).c_str());
     }

@@ -18,21 +18,16 @@
   const removeListener = window.removeEventListener.bind(window);
   const PromiseType = Promise;
   const ErrorType = Error;
-  const decoder = new TextDecoder();
-  const decode = decoder.decode.bind(decoder);
-  // Through the extension a reply arrives as its UTF-8 bytes, decoded here; a script message's reply is
-  // a string the program builds and serialises, far slower for a long list.
+  // Through the extension a reply arrives already parsed, in this page's engine, from its UTF-8 bytes; a
+  // script message's reply is a string the program builds and serialises, far slower for a long list.
+  // Either way it is data: parsed as JSON, never evaluated.
   const send =
     typeof direct === 'function'
       ? (body) =>
           new PromiseType((resolve, reject) =>
-            direct(
-              body,
-              (bytes) => resolve(decode(bytes)),
-              (message) => reject(new ErrorType(message)),
-            ),
+            direct(body, resolve, (message) => reject(new ErrorType(message))),
           )
-      : post;
+      : (body) => post(body).then((text) => (typeof text === 'string' ? parse(text) : null));
 
   const host = Object.freeze({
     // JSON text both ways: key order survives, and a value JSON cannot carry rejects here
@@ -44,8 +39,7 @@
       } catch (error) {
         return Promise.reject(error);
       }
-      // The reply is data: parsed as JSON, never evaluated.
-      return send(body).then((text) => (typeof text === 'string' ? parse(text) : null));
+      return send(body);
     },
     listen(event, handler) {
       const name = 'vantle:' + String(event);

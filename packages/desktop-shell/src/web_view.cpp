@@ -102,8 +102,8 @@ void reply_with_text(WebKitUserMessage* message, std::string text) {
                                 g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes.get(), TRUE)));
 }
 
-// A call through the web process extension: the reply goes back as bytes, which the page decodes, so
-// this process makes no JavaScript value of it.
+// A call through the web process extension: the reply goes back as bytes, which the extension parses
+// in the page's engine, so this process makes no JavaScript value of it.
 gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
     if (std::strcmp(webkit_user_message_get_name(message), bridge_channel::kCall) != 0) {
         return FALSE;
