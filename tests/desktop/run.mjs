@@ -398,6 +398,40 @@ test('WebDriver: calls take the extension beside the program, else script messag
   }
 });
 
+// The window paints in software, where a blurred shadow is blurred again on every repaint of its area (a
+// whole-window repaint took about 290 ms with the main card's small shadow, about 33 ms without): there
+// every shadow utility, and every shadow on the page, is drawn without blur.
+test('WebDriver: the window draws its shadows without blur', async () => {
+  const { wd } = await session();
+  const sizes = ['2xs', 'xs', 'sm', '', 'md', 'lg', 'xl', '2xl'].map((s) => (s ? `shadow-${s}` : 'shadow'));
+  const r = await wd.exec(
+    `const probe = document.createElement('div');
+     document.body.appendChild(probe);
+     const utilities = {};
+     for (const name of arguments[0]) {
+       probe.className = name;
+       utilities[name] = getComputedStyle(probe).boxShadow;
+     }
+     probe.remove();
+     const onPage = [...document.querySelectorAll('*')].map((e) => getComputedStyle(e).boxShadow);
+     return { paint: document.documentElement.dataset.paint, utilities, onPage };`,
+    [sizes],
+  );
+  assert.equal(r.paint, 'software');
+  // Each layer reads "colour x y blur spread"; the blur is its third length.
+  const blurs = (value) =>
+    value === 'none' ? [] : value.split(/,(?![^(]*\))/).map((layer) => parseFloat(layer.match(/-?[\d.]+px/g)[2]));
+  // The utilities the interface uses are in the stylesheet, and still draw an edge.
+  for (const name of ['shadow-xs', 'shadow-sm', 'shadow-md', 'shadow-lg', 'shadow-xl', 'shadow-2xl'])
+    assert.notEqual(r.utilities[name], 'none', name);
+  for (const [name, value] of Object.entries(r.utilities))
+    assert.deepEqual(blurs(value).filter(Boolean), [], `${name}: ${value}`);
+  assert.deepEqual(
+    r.onPage.filter((value) => blurs(value).some(Boolean)),
+    [],
+  );
+});
+
 test('WebDriver: the marker object is frozen and cannot be replaced', async () => {
   const { wd } = await session();
   const r = await wd.exec(`
