@@ -274,9 +274,11 @@ const home = freshHome();
       `\nseeded ${TASKS} tasks through the bridge (add_task each): ${(seeded / TASKS).toFixed(3)} ms per call`,
     );
     wd.driver.out.stderr = "";
+    // 31 rounds: a collection of the page's heap lands on either side at random and costs 15-20 ms,
+    // which with 15 rounds moved the medians by a third from run to run.
     const rounds = await wd.exec(
       `const times = [], parse = []; let size = 0;
-       for (let i = 0; i < 15; i++) {
+       for (let i = 0; i < 31; i++) {
          const t0 = performance.now();
          const list = await window.__VANTLE_HOST__.invoke('list_tasks', {});
          times.push(performance.now() - t0);
